@@ -14,6 +14,8 @@ struct TPollRecord {
     std::string Port;
     std::string Manufacturer;
     std::string Model;
+    std::string Imei;     // AT+CGSN; empty where the modem refused it
+    std::string Firmware; // AT+CGMR; empty where the modem refused it
     TModemStatus Status;
 };
 
