@@ -122,43 +122,9 @@ void ModemMonitor::distTopComSendTransfer(VTolmGeneralDistributor*, Tick, const 
         view_.AddString(Data, kTermKindSent);
 }
 
-void ModemMonitor::LyrComm321StateChange(TObject*, TCommState State) {
-    if (State == CommStateDisconnected) {
-        PortLost_ = true;
-    } else if (State == CommStateFailed && HoldsPort()) {
-        PortLost_ = true;
-        DeviceLost_ = true;
-        // The step under way may wait up to a minute for a reply that cannot come; the
-        // next tick lets the machine see the loss instead. Not run here: this report may
-        // come from inside a step (ProcessMessages).
-        Exchange_.Hurry();
-    }
-    view_.ShowPortState(State);
-}
-
-bool ModemMonitor::HoldsPort() const {
-    return State_ == msPrepare || State_ == msPoll || State_ == msAnswer;
-}
-
 void ModemMonitor::TermSendData(const std::string& data) {
     EchoTraffic_ = true;
     distTop_.SendComData(data);
-}
-
-void ModemMonitor::rgpOperatorsClick(int index, const std::string& itemText) {
-    if (index == 0) {
-        PendingOperator_ = "AUTO";
-        view_.SetOperatorGroupEnabled(false);
-        return;
-    }
-    std::size_t a = itemText.find('(');
-    if (a == std::string::npos)
-        return;
-    std::size_t b = itemText.find(')', a + 1);
-    if (b == std::string::npos)
-        return;
-    PendingOperator_ = itemText.substr(a + 1, b - a - 1);
-    view_.SetOperatorGroupEnabled(false);
 }
 
 void ModemMonitor::LoadOperators(const std::string& settingsFolder) {
@@ -197,15 +163,6 @@ void ModemMonitor::RefreshDisplay() {
     view_.SetRadioPanel(RadioPanelOf(ShownStatus_, layout));
     view_.SetConnectionLabel(ConnectionLabelText(ShownStatus_));
     ShowSelection();
-}
-
-void ModemMonitor::ShowSelection() {
-    // The user's pick stays checked from the click until a cycle after the switch tells
-    // the modem's own selection.
-    if (ShownStatus_.SelectionModeValid)
-        SwitchingTo_.clear();
-    if (PendingOperator_.empty() && SwitchingTo_.empty())
-        view_.SetOperatorChecked(CheckedOperatorOf(ShownStatus_, OperatorItems_));
 }
 
 void ModemMonitor::RunMachine() {
@@ -257,64 +214,6 @@ void ModemMonitor::RunStep() {
     }
 }
 
-void ModemMonitor::StepClose() {
-    // Step 1 is a lost port that stays failed: only EnterState leaves it.
-    if (Step_ != 0)
-        return;
-    TermLine("machine: CLOSE");
-    DropScan("the port was closed");
-    EchoTraffic_ = true;
-    VTolmCommunicationComponent& link = port_.Link();
-    const bool deviceLost = DeviceLost_;
-    DeviceLost_ = false;
-    ForgetReadings();
-    view_.SetStatusPanel(kPanelPort, PortName_ + " closed");
-    // A lost port is closed already; closing it again would report it merely closed, and
-    // the port box would no longer show it failed.
-    if (!deviceLost || link.IsOpen())
-        link.Close();
-    if (deviceLost && !NoteLostPort()) {
-        StayFailed();
-        return;
-    }
-    EnterState(msOpen);
-}
-
-void ModemMonitor::StayFailed() {
-    Exchange_.Stop();
-    WaitingForPort_ = false;
-    PortLost_ = false;
-    view_.SetStatusPanel(kPanelPort, PortName_ + " lost");
-    State_ = msClose;
-    Next(1, false);
-}
-
-void ModemMonitor::ForgetReadings() {
-    // The retries of a failing port leave one gap in the history, not one a second.
-    if (ReadingsForgotten_)
-        return;
-    ReadingsForgotten_ = true;
-    ClearModemStatus(WorkStatus_);
-    ClearShown();
-    // Whatever answers next is identified anew, and shown in its own technology's layout.
-    Manufacturer_.clear();
-    Model_.clear();
-    LayoutTech_ = TAccessTech::Unknown;
-    view_.SetStatusPanel(kPanelDevice, "");
-    // The refresh's sample of a cleared status is the history's gap.
-    RefreshDisplay();
-}
-
-bool ModemMonitor::NoteLostPort() {
-    const std::string reason = port_.LostReason();
-    TermLine("  Port " + PortName_ + " lost" + (reason.empty() ? "" : ": " + reason) + ".");
-    if (!ReconnectLostPort)
-        return false;
-    WaitingForPort_ = true;
-    view_.SetStatusPanel(kPanelPort, "Waiting for " + PortName_ + " to return");
-    return true;
-}
-
 void ModemMonitor::TermLine(const std::string& text) {
     Exchange_.Tell(text);
 }
@@ -327,81 +226,6 @@ void ModemMonitor::Next(int step, bool runAgain) {
 
 bool ModemMonitor::LineBeginsWith(const char* prefix) const {
     return Exchange_.LastLineBeginsWith(prefix);
-}
-
-bool ModemMonitor::CheckPortLost() {
-    if (!PortLost_)
-        return false;
-    EnterState(msClose);
-    return true;
-}
-
-void ModemMonitor::StepOpen() {
-    switch (Step_) {
-    case 0:
-        EchoTraffic_ = true;
-        TermLine("machine: OPEN");
-        Next(1, true);
-        break;
-    case 1:
-        TryOpen();
-        break;
-    case 2:
-        if (!Exchange_.TimedOut())
-            break;
-        Exchange_.Stop();
-        // Reconnecting was turned off while the lost port was awaited.
-        if (WaitingForPort_ && !ReconnectLostPort)
-            StayFailed();
-        else
-            Next(1, true);
-        break;
-    default:
-        Next(0, false);
-        break;
-    }
-}
-
-void ModemMonitor::TryOpen() {
-    VTolmCommunicationComponent& link = port_.Link();
-    if (link.IsOpen())
-        link.Close();
-    const std::string name = view_.PortBoxText();
-    ForgetReadings();
-    ClearSilentHint();
-    PortName_ = name;
-    port_.SetCommPort(name);
-    // Waiting for a lost port, the retries go quietly: the loss has been said once.
-    if (!WaitingForPort_)
-        TermLine("  Opening port \"" + name + "\".");
-    view_.ProcessMessages();
-    if (!WaitingForPort_)
-        view_.SetStatusPanel(kPanelPort, name);
-    if (link.Open()) {
-        TermLine(WaitingForPort_ ? "  Port " + name + " is back."
-                                 : "  Success. Port \"" + name + "\" opened.");
-        if (WaitingForPort_)
-            view_.SetStatusPanel(kPanelPort, name);
-        WaitingForPort_ = false;
-        LastOpenReason_.clear();
-        PortLost_ = false;
-        ReadingsForgotten_ = false;
-        EnterState(msPrepare);
-    } else {
-        std::string reason = port_.OpenFailureReason();
-        if (!WaitingForPort_) {
-            view_.SetStatusPanel(kPanelPort,
-                                 "Cannot open " + name + (reason.empty() ? "" : ": " + reason));
-            TermLine("  Error while opening " + name + ".");
-            // The reason, once for each new one: retries every second would bury the
-            // terminal under the same explanation.
-            if (!reason.empty() && reason != LastOpenReason_)
-                TermLine("  " + reason);
-        }
-        LastOpenReason_ = reason;
-        Exchange_.Wait(1000);
-        Next(2, false);
-    }
 }
 
 void ModemMonitor::ShowDevice() {
@@ -722,81 +546,6 @@ void ModemMonitor::PollRadio() {
     if (!said.empty())
         TermLine(said);
     Next(500, true);
-}
-
-std::string ModemMonitor::SwitchTarget() const {
-    return SwitchingTo_ == "AUTO" ? std::string("selection") : SwitchingTo_;
-}
-
-void ModemMonitor::EndSwitch(const std::string& why) {
-    TermLine("  " + why);
-    view_.ShowStatusMessage(why, kSwitchMessageMs);
-    view_.SetOperatorGroupEnabled(true);
-    // The modem keeps its selection: the group shows it again at the next refresh.
-    SwitchingTo_.clear();
-}
-
-void ModemMonitor::DropSwitch() {
-    if (!SwitchingTo_.empty())
-        view_.ShowStatusMessage("", 0);
-    SwitchingTo_.clear();
-}
-
-void ModemMonitor::SwitchOperator() {
-    switch (Step_) {
-    case 300:
-        EchoTraffic_ = true;
-        if (PendingOperator_.empty()) {
-            if (ScanRequested_)
-                StartScan();
-            else
-                Next(400, true);
-            break;
-        }
-        // The exchange's own wait: a time-out of the cell steps does not count against it.
-        ClearShown();
-        Exchange_.Send(PendingOperator_ == "AUTO" ? std::string("AT+COPS=0\r")
-                                                  : "AT+COPS=1,2,\"" + PendingOperator_ + "\"\r",
-                       kSwitchWaitMs);
-        SwitchingTo_ = PendingOperator_;
-        PendingOperator_.clear();
-        // Until the switch ends: the refusal's or the time-out's sentence, or the OK's
-        // clearing, takes its place.
-        view_.ShowStatusMessage(SwitchingText(SwitchingTo_, OperatorItems_), kSwitchWaitMs);
-        RefreshDisplay();
-        Next(301, false);
-        break;
-    case 301:
-        if (Exchange_.TimedOut()) {
-            // Nothing came: the request is dropped, and the group is the user's again.
-            Exchange_.Stop();
-            EndSwitch("Operator " + SwitchTarget() + " did not answer within a minute.");
-            Next(300, true);
-        } else if (IsFinalError(Exchange_.LastLine())) {
-            // A refusal is final at once; waiting out the minute would only stop the poll.
-            Exchange_.Stop();
-            EndSwitch("Operator " + SwitchTarget() +
-                      " refused: " + ErrorResultText(Exchange_.LastLine()));
-            Next(400, true);
-        } else if (LineBeginsWith("OK")) {
-            Exchange_.Stop();
-            view_.ShowStatusMessage("", 0);
-            view_.SetOperatorGroupEnabled(true);
-            // What the cycle polled before the switch is not the new network's.
-            ClearModemStatus(WorkStatus_);
-            ClearShown();
-            RefreshDisplay();
-            Next(400, true);
-        }
-        break;
-    case 310:
-    case 311:
-        TakeScanReply();
-        break;
-    default:
-        Next(0, false);
-        break;
-    }
 }
 
 void ModemMonitor::EndCycle() {

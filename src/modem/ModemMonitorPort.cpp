@@ -1,0 +1,158 @@
+// The port of the state machine: opening it (again every second while it fails), closing
+// it, and what a lost or failed port leaves on screen.
+#include "modem/ModemMonitor.h"
+
+namespace celdara {
+
+void ModemMonitor::LyrComm321StateChange(TObject*, TCommState State) {
+    if (State == CommStateDisconnected) {
+        PortLost_ = true;
+    } else if (State == CommStateFailed && HoldsPort()) {
+        PortLost_ = true;
+        DeviceLost_ = true;
+        // The step under way may wait up to a minute for a reply that cannot come; the
+        // next tick lets the machine see the loss instead. Not run here: this report may
+        // come from inside a step (ProcessMessages).
+        Exchange_.Hurry();
+    }
+    view_.ShowPortState(State);
+}
+
+bool ModemMonitor::HoldsPort() const {
+    return State_ == msPrepare || State_ == msPoll || State_ == msAnswer;
+}
+
+void ModemMonitor::StepClose() {
+    // Step 1 is a lost port that stays failed: only EnterState leaves it.
+    if (Step_ != 0)
+        return;
+    TermLine("machine: CLOSE");
+    DropScan("the port was closed");
+    EchoTraffic_ = true;
+    VTolmCommunicationComponent& link = port_.Link();
+    const bool deviceLost = DeviceLost_;
+    DeviceLost_ = false;
+    ForgetReadings();
+    view_.SetStatusPanel(kPanelPort, PortName_ + " closed");
+    // A lost port is closed already; closing it again would report it merely closed, and
+    // the port box would no longer show it failed.
+    if (!deviceLost || link.IsOpen())
+        link.Close();
+    if (deviceLost && !NoteLostPort()) {
+        StayFailed();
+        return;
+    }
+    EnterState(msOpen);
+}
+
+void ModemMonitor::StayFailed() {
+    Exchange_.Stop();
+    WaitingForPort_ = false;
+    PortLost_ = false;
+    view_.SetStatusPanel(kPanelPort, PortName_ + " lost");
+    State_ = msClose;
+    Next(1, false);
+}
+
+void ModemMonitor::ForgetReadings() {
+    // The retries of a failing port leave one gap in the history, not one a second.
+    if (ReadingsForgotten_)
+        return;
+    ReadingsForgotten_ = true;
+    ClearModemStatus(WorkStatus_);
+    ClearShown();
+    // Whatever answers next is identified anew, and shown in its own technology's layout.
+    Manufacturer_.clear();
+    Model_.clear();
+    LayoutTech_ = TAccessTech::Unknown;
+    view_.SetStatusPanel(kPanelDevice, "");
+    // The refresh's sample of a cleared status is the history's gap.
+    RefreshDisplay();
+}
+
+bool ModemMonitor::NoteLostPort() {
+    const std::string reason = port_.LostReason();
+    TermLine("  Port " + PortName_ + " lost" + (reason.empty() ? "" : ": " + reason) + ".");
+    if (!ReconnectLostPort)
+        return false;
+    WaitingForPort_ = true;
+    view_.SetStatusPanel(kPanelPort, "Waiting for " + PortName_ + " to return");
+    return true;
+}
+
+bool ModemMonitor::CheckPortLost() {
+    if (!PortLost_)
+        return false;
+    EnterState(msClose);
+    return true;
+}
+
+void ModemMonitor::StepOpen() {
+    switch (Step_) {
+    case 0:
+        EchoTraffic_ = true;
+        TermLine("machine: OPEN");
+        Next(1, true);
+        break;
+    case 1:
+        TryOpen();
+        break;
+    case 2:
+        if (!Exchange_.TimedOut())
+            break;
+        Exchange_.Stop();
+        // Reconnecting was turned off while the lost port was awaited.
+        if (WaitingForPort_ && !ReconnectLostPort)
+            StayFailed();
+        else
+            Next(1, true);
+        break;
+    default:
+        Next(0, false);
+        break;
+    }
+}
+
+void ModemMonitor::TryOpen() {
+    VTolmCommunicationComponent& link = port_.Link();
+    if (link.IsOpen())
+        link.Close();
+    const std::string name = view_.PortBoxText();
+    ForgetReadings();
+    ClearSilentHint();
+    PortName_ = name;
+    port_.SetCommPort(name);
+    // Waiting for a lost port, the retries go quietly: the loss has been said once.
+    if (!WaitingForPort_)
+        TermLine("  Opening port \"" + name + "\".");
+    view_.ProcessMessages();
+    if (!WaitingForPort_)
+        view_.SetStatusPanel(kPanelPort, name);
+    if (link.Open()) {
+        TermLine(WaitingForPort_ ? "  Port " + name + " is back."
+                                 : "  Success. Port \"" + name + "\" opened.");
+        if (WaitingForPort_)
+            view_.SetStatusPanel(kPanelPort, name);
+        WaitingForPort_ = false;
+        LastOpenReason_.clear();
+        PortLost_ = false;
+        ReadingsForgotten_ = false;
+        EnterState(msPrepare);
+    } else {
+        std::string reason = port_.OpenFailureReason();
+        if (!WaitingForPort_) {
+            view_.SetStatusPanel(kPanelPort,
+                                 "Cannot open " + name + (reason.empty() ? "" : ": " + reason));
+            TermLine("  Error while opening " + name + ".");
+            // The reason, once for each new one: retries every second would bury the
+            // terminal under the same explanation.
+            if (!reason.empty() && reason != LastOpenReason_)
+                TermLine("  " + reason);
+        }
+        LastOpenReason_ = reason;
+        Exchange_.Wait(1000);
+        Next(2, false);
+    }
+}
+
+} // namespace celdara
