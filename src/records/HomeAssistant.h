@@ -25,8 +25,9 @@ inline constexpr const char* kNotAvailableText = "offline";
 // result is "modem".
 std::string DeviceKey(std::string_view imei, std::string_view byId, std::string_view port);
 
-// "<prefix>/<key>/state" and "<prefix>/<key>/availability". The prefix is taken as given
-// (it may hold levels of its own), without a trailing '/'.
+// "<prefix>/<key>/state" and "<prefix>/<key>/availability", for a key as DeviceKey gives
+// it. The prefix is taken as given (it may hold levels of its own) without trailing '/'s; an
+// empty one is kDefaultMqttPrefix.
 std::string StateTopic(std::string_view prefix, std::string_view key);
 std::string AvailabilityTopic(std::string_view prefix, std::string_view key);
 
@@ -43,7 +44,8 @@ struct TRetainedMessage {
 
 // The discovery configs of the sensors rsrp, rsrq, sinr, rssi, signal, operator,
 // technology, bands, cell_id and registration, each under
-// "homeassistant/sensor/celdara_<key>/<sensor>/config", as compact JSON. The device block
+// "homeassistant/sensor/celdara_<key>/<sensor>/config", as compact JSON; key and prefix as
+// for StateTopic. The device block
 // takes manufacturer, model, IMEI and firmware from `identity` (its Status is not read); the
 // value templates read the state payload and give None, which Home Assistant shows as
 // unknown, for a value the modem did not give.

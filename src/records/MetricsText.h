@@ -20,7 +20,9 @@ struct TMetricsInput {
     bool Up = false;          // the port is open and the modem answers
     std::uint64_t Cycles = 0; // poll cycles completed since the start
     std::uint64_t CycleTimeouts = 0; // poll cycles the modem left unanswered
-    std::optional<TPollRecord> Last; // the last completed cycle; nothing before the first
+    // The last completed cycle; nothing before the first. While the port is not up only its
+    // modem and its time are shown: its measurements would look live.
+    std::optional<TPollRecord> Last;
 };
 
 // The whole page, each line ended by a line feed. Families:
