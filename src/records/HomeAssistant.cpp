@@ -34,7 +34,9 @@ std::string TopicPrefix(std::string_view prefix) {
 
 // One sensor of the device. The value templates are Jinja as Home Assistant renders them:
 // the state payload is `value_json`; a member that is null, or one read from a null object,
-// gives None, which the MQTT sensor takes as its state being unknown.
+// renders "None", which the MQTT sensor takes as its state being unknown (numeric sensors
+// since Home Assistant 2023.2, home-assistant/core#87004; text sensors since 2024.10, #127032).
+// An empty text would be ignored by a numeric sensor and keep the last value shown.
 struct TSensor {
     const char* Key;
     const char* Name;
