@@ -66,6 +66,13 @@ std::vector<FamilyCase> FamilyCases() {
     TMetricsInput notRegistered = nsa;
     notRegistered.Last->Status.RegState = 2; // searching
     const TMetricsInput gsm = {"ttyUSB2", true, 1, 0, FullRecord()};
+    // A GSM serving cell as +QENG tells it: no carriers, the cell stands for the primary.
+    TMetricsInput gsmRadio = Input(EnDcRecord());
+    TRadioStatus& radio = gsmRadio.Last->Status.Radio;
+    radio = TRadioStatus{};
+    radio.Tech = TAccessTech::Gsm;
+    radio.Serving.Tech = TAccessTech::Gsm, radio.Serving.Channel = 23, radio.Serving.Band = 900;
+    radio.Serving.PhysicalId = 35, radio.Serving.Rssi = -70;
     return {
         {"up", nsa, R"(celdara_up{port="/dev/ttyUSB2"} 1)"},
         {"port down", Input(EnDcRecord(), false), R"(celdara_up{port="/dev/ttyUSB2"} 0)"},
@@ -102,6 +109,9 @@ std::vector<FamilyCase> FamilyCases() {
         {"GSM serving cell of ^MONI", gsm,
          R"(celdara_rssi_dbm{port="ttyUSB2",role="PCC",tech="GSM",band="900",channel="23",)"
          R"(pci=""} -76)"},
+        {"GSM serving cell of the radio status", gsmRadio,
+         R"(celdara_rssi_dbm{port="/dev/ttyUSB2",role="PCC",tech="GSM",band="900",channel="23",)"
+         R"(pci="35"} -70)"},
         {"GSM neighbour of ^MONP", gsm,
          R"(celdara_rssi_dbm{port="ttyUSB2",role="neighbour",tech="GSM",band="1800",)"
          R"(channel="700",pci=""} -91)"},
