@@ -178,12 +178,12 @@ bool HasPath(const TJson& json, const std::vector<std::string>& path, std::size_
 }
 
 std::vector<std::string> Split(const std::string& dotted) {
-    std::vector<std::string> parts;
+    std::vector<std::string> names;
     std::istringstream in(dotted);
     for (std::string part; std::getline(in, part, '.');)
         if (!part.empty())
-            parts.push_back(part);
-    return parts;
+            names.push_back(part);
+    return names;
 }
 
 // The members of the state payload a template reads: `value_json.a.b`, and through a name
@@ -212,12 +212,12 @@ TEST(HomeAssistant, TemplatesReadMembersTheStateHas) {
         const std::vector<std::string> paths = PathsRead(jinja);
         EXPECT_FALSE(paths.empty()) << m.Topic;
         for (const std::string& path : paths) {
-            const std::vector<std::string> parts = Split(path);
+            const std::vector<std::string> names = Split(path);
             const bool found = std::any_of(states.begin(), states.end(),
-                                           [&](const TJson& s) { return HasPath(s, parts); });
+                                           [&](const TJson& s) { return HasPath(s, names); });
             EXPECT_TRUE(found) << m.Topic << " reads " << path << ", which no state has";
             for (const TJson& state : states)
-                EXPECT_TRUE(state.Member(parts.at(0))) << m.Topic << ": " << parts[0];
+                EXPECT_TRUE(state.Member(names.at(0))) << m.Topic << ": " << names[0];
         }
     }
 }
