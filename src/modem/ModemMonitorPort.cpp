@@ -61,10 +61,10 @@ void ModemMonitor::ForgetReadings() {
     ReadingsForgotten_ = true;
     ClearModemStatus(WorkStatus_);
     ClearShown();
-    // Whatever answers next is identified anew, and shown in its own technology's layout.
+    // Whatever answers next is identified anew. The panels keep the technology's layout, as
+    // during a switch, so nothing jumps: the next modem's first cycle gives its own.
     Manufacturer_.clear();
     Model_.clear();
-    LayoutTech_ = TAccessTech::Unknown;
     view_.SetStatusPanel(kPanelDevice, "");
     // The refresh's sample of a cleared status is the history's gap.
     RefreshDisplay();

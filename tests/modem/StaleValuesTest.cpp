@@ -60,55 +60,102 @@ TEST_P(StaleValues, LeaveNoValueOnScreenAndSayWhatThePortDoes) {
 
 const std::string kReason = "Permission denied: add yourself to the group \"dialout\".";
 
-INSTANTIATE_TEST_SUITE_P(
-    Monitor, StaleValues,
-    ::testing::Values(
-        TStaleCase{"AChosenPortThatWillNotOpen",
-                   [](ScriptedModem& modem, RecordingView& view, RecordingPort& port,
-                      ModemMonitor& monitor) {
-                       modem.failOpen = true;
-                       port.reason = kReason;
-                       view.portBox = "ttyUSB9";
-                       monitor.EnterState(msInit);
-                   },
-                   "Cannot open ttyUSB9: Permission denied: add yourself to the group "
-                   "\"dialout\"."},
-        TStaleCase{
-            "APortThatFailsWithoutAReason",
-            [](ScriptedModem& modem, RecordingView& view, RecordingPort&, ModemMonitor& monitor) {
-                modem.failOpen = true;
-                view.portBox = "ttyUSB9";
-                monitor.EnterState(msInit);
-            },
-            "Cannot open ttyUSB9"},
-        TStaleCase{
-            "ASwitchToAPortWhereNothingAnswers",
-            [](ScriptedModem& modem, RecordingView& view, RecordingPort&, ModemMonitor& monitor) {
-                modem.silent = true;
-                view.portBox = "ttyUSB1";
-                monitor.EnterState(msInit);
-            },
-            "ttyUSB1"},
-        TStaleCase{"AVanishedDeviceAwaited",
-                   [](ScriptedModem& modem, RecordingView&, RecordingPort& port, ModemMonitor&) {
-                       port.lostReason = "No such device";
-                       modem.Vanish();
-                   },
-                   "Waiting for ttyUSB0 to return"},
-        TStaleCase{"AVanishedDeviceLeftFailed",
-                   [](ScriptedModem& modem, RecordingView&, RecordingPort&, ModemMonitor& monitor) {
-                       monitor.ReconnectLostPort = false;
-                       modem.Vanish();
-                   },
-                   "ttyUSB0 lost"},
-        TStaleCase{"APortClosedUnderTheMachineThatWillNotReopen",
-                   [](ScriptedModem& modem, RecordingView&, RecordingPort& port, ModemMonitor&) {
-                       port.reason = "The port is in use by another program.";
-                       modem.failOpen = true;
-                       modem.Close();
-                   },
-                   "Cannot open ttyUSB0: The port is in use by another program."}),
-    [](const ::testing::TestParamInfo<TStaleCase>& info) { return info.param.Name; });
+const TStaleCase kStaleCases[] = {
+    TStaleCase{
+        "AChosenPortThatWillNotOpen",
+        [](ScriptedModem& modem, RecordingView& view, RecordingPort& port, ModemMonitor& monitor) {
+            modem.failOpen = true;
+            port.reason = kReason;
+            view.portBox = "ttyUSB9";
+            monitor.EnterState(msInit);
+        },
+        "Cannot open ttyUSB9: Permission denied: add yourself to the group "
+        "\"dialout\"."},
+    TStaleCase{
+        "APortThatFailsWithoutAReason",
+        [](ScriptedModem& modem, RecordingView& view, RecordingPort&, ModemMonitor& monitor) {
+            modem.failOpen = true;
+            view.portBox = "ttyUSB9";
+            monitor.EnterState(msInit);
+        },
+        "Cannot open ttyUSB9"},
+    TStaleCase{
+        "ASwitchToAPortWhereNothingAnswers",
+        [](ScriptedModem& modem, RecordingView& view, RecordingPort&, ModemMonitor& monitor) {
+            modem.silent = true;
+            view.portBox = "ttyUSB1";
+            monitor.EnterState(msInit);
+        },
+        "ttyUSB1"},
+    TStaleCase{"AVanishedDeviceAwaited",
+               [](ScriptedModem& modem, RecordingView&, RecordingPort& port, ModemMonitor&) {
+                   port.lostReason = "No such device";
+                   modem.Vanish();
+               },
+               "Waiting for ttyUSB0 to return"},
+    TStaleCase{"AVanishedDeviceLeftFailed",
+               [](ScriptedModem& modem, RecordingView&, RecordingPort&, ModemMonitor& monitor) {
+                   monitor.ReconnectLostPort = false;
+                   modem.Vanish();
+               },
+               "ttyUSB0 lost"},
+    TStaleCase{"APortClosedUnderTheMachineThatWillNotReopen",
+               [](ScriptedModem& modem, RecordingView&, RecordingPort& port, ModemMonitor&) {
+                   port.reason = "The port is in use by another program.";
+                   modem.failOpen = true;
+                   modem.Close();
+               },
+               "Cannot open ttyUSB0: The port is in use by another program."}};
+
+std::string CaseName(const ::testing::TestParamInfo<TStaleCase>& info) {
+    return info.param.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitor, StaleValues, ::testing::ValuesIn(kStaleCases), CaseName);
+
+// An LTE modem (a Quectel EG25 that refuses ^MONI, as RadioPollTest scripts it): whatever
+// happens to its port, the panels keep the LTE layout without values, as during a switch.
+class SteadyLayout : public StaleValues {
+protected:
+    SteadyLayout() {
+        modem->replies.erase("AT^MONI\r");
+        modem->replies.erase("AT^MONP\r");
+        modem->replies["AT+CGMI\r"] = "\r\nQuectel\r\n\r\nOK\r\n";
+        modem->replies["AT+CGMM\r"] = "\r\nEG25\r\n\r\nOK\r\n";
+        modem->replies["AT+CEREG?\r"] = "\r\n+CEREG: 2,1,\"A5B1\",\"01A2D101\",7\r\n\r\nOK\r\n";
+        modem->replies["AT+QENG=\"servingcell\"\r"] =
+            "\r\n+QENG: \"servingcell\",\"NOCONN\",\"LTE\",\"FDD\",262,01,1A2D101,123,6300,20,3,"
+            "3,A5B1,-95,-11,-65,180,10,-32768,47\r\n\r\nOK\r\n";
+    }
+};
+
+TEST_P(SteadyLayout, KeepsTheTechnologysGridAndRadioPanelWithoutValues) {
+    monitor->EnterState(msInit);
+    ASSERT_TRUE(RunUntil([&] { return monitor->CompletedCycles() >= 1; }, 5000));
+    monitor->RefreshDisplay();
+    const TCellGrid polled = view.grid;
+    ASSERT_EQ(view.radioPanel.Technology, "LTE B20") << "the cycle showed the LTE panel";
+    ASSERT_EQ(polled.Headers, CellGridOf(TModemStatus{}, TAccessTech::Lte).Headers);
+
+    GetParam().Act(*modem, view, port, *monitor);
+    for (int second = 0; second < 3; ++second) {
+        Run(1000);
+        monitor->RefreshDisplay();
+        EXPECT_EQ(view.panels[kPanelPort], GetParam().PortPanel);
+        EXPECT_EQ(view.grid.Headers, polled.Headers) << "after " << second + 1 << " s";
+        EXPECT_EQ(view.radioPanel.Technology, "LTE");
+        for (const TMetricText& metric : view.radioPanel.Metrics)
+            EXPECT_EQ(metric.Value, "-") << metric.Name;
+        for (const auto& [name, value] : view.radioPanel.Identity)
+            EXPECT_EQ(value, "-") << name;
+        for (const std::vector<std::string>& row : view.grid.Rows)
+            for (const std::string& text : row)
+                EXPECT_EQ(text, "-");
+        EXPECT_EQ(view.graph.back(), -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitor, SteadyLayout, ::testing::ValuesIn(kStaleCases), CaseName);
 
 TEST_F(MonitorTest, TheReturnedPortShowsItsValuesAgainAfterItsFirstCycle) {
     monitor->EnterState(msInit);
