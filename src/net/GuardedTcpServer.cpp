@@ -1,0 +1,88 @@
+#include "net/GuardedTcpServer.h"
+
+#include <QTcpSocket>
+#include <vector>
+
+namespace celdara {
+
+namespace {
+
+// Idle connections are looked for this often; the timeout is thus kept to within a second.
+constexpr std::chrono::milliseconds kSweepInterval{1000};
+
+} // namespace
+
+TGuardedTcpServer::TGuardedTcpServer(const THttpLimits& limits, QObject* parent)
+    : QTcpServer(parent), limits_(limits) {
+    sweep_.setInterval(std::min(kSweepInterval, limits_.IdleTimeout));
+    connect(&sweep_, &QTimer::timeout, this, &TGuardedTcpServer::CloseIdle);
+}
+
+void TGuardedTcpServer::incomingConnection(qintptr handle) {
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(handle)) {
+        delete socket;
+        return;
+    }
+    if (Connections() >= limits_.MaxConnections) {
+        ++refused_;
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    ++accepted_;
+    Watch(socket);
+    addPendingConnection(socket);
+}
+
+// Connected before the HTTP server takes the socket, so the count sees every chunk before
+// Qt's parser reads it: what is available then is what has just come.
+void TGuardedTcpServer::Watch(QTcpSocket* socket) {
+    socket->setReadBufferSize(limits_.MaxRequestBytes);
+    connections_[socket] = TConnection{0, std::chrono::steady_clock::now()};
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { CountReceived(socket); });
+    connect(socket, &QObject::destroyed, this, [this, socket] {
+        connections_.erase(socket);
+        if (connections_.empty())
+            sweep_.stop();
+    });
+    if (!sweep_.isActive())
+        sweep_.start();
+}
+
+void TGuardedTcpServer::CountReceived(QTcpSocket* socket) {
+    const auto found = connections_.find(socket);
+    if (found == connections_.end())
+        return;
+    found->second.Bytes += socket->bytesAvailable();
+    if (found->second.Bytes < limits_.MaxRequestBytes)
+        return;
+    ++cutForSize_;
+    // The HTTP server's own slot would read the closed socket next in this same signal.
+    disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    // Aborted, the socket says it is disconnected; the HTTP server then deletes it.
+    socket->abort();
+}
+
+void TGuardedTcpServer::RequestAnswered(QTcpSocket* socket) {
+    const auto found = connections_.find(socket);
+    if (found != connections_.end())
+        found->second = TConnection{0, std::chrono::steady_clock::now()};
+}
+
+void TGuardedTcpServer::CloseIdle() {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<QTcpSocket*> idle;
+    for (const auto& [socket, connection] : connections_) {
+        // One already cut waits for its deletion; it is not cut again.
+        if (socket->state() != QAbstractSocket::UnconnectedState &&
+            now - connection.Since >= limits_.IdleTimeout)
+            idle.push_back(socket);
+    }
+    for (QTcpSocket* socket : idle) {
+        ++cutForIdle_;
+        socket->abort();
+    }
+}
+
+} // namespace celdara
