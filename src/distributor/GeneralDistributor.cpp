@@ -18,6 +18,14 @@ constexpr const char* kNoTopSend =
 
 std::atomic<VTolmGeneralDistributor::TDiagnosticSink> diagnosticSink{nullptr};
 
+// The ms until a wait of `period` from `start` has passed as TickElapsed judges it at `now`:
+// the first ms after the period; 0 once it has passed.
+Tick RemainingMs(Tick start, Tick period, Tick now) {
+    if (TickElapsed(start, period, now))
+        return 0;
+    return static_cast<Tick>(period - static_cast<Tick>(now - start) + 1);
+}
+
 int CheckedDirection(int Direction) {
     if (Direction != 0 && Direction != 1)
         throw std::out_of_range("distributor direction must be 0 (receive) or 1 (send)");
@@ -134,10 +142,12 @@ void VTolmGeneralDistributor::SendComData(TObject* Channel, Tick& TheTime,
 }
 
 void VTolmGeneralDistributor::SetTimeout(int Period) {
+    CatchUpTime();
     TimeoutStart_ = Time_;
     TimeoutPeriod_ = Period;
     // -1 disarms; other negative periods are no periods either.
     TimeoutArmed_ = Period >= 0;
+    ScheduleTopTicks();
 }
 
 void VTolmGeneralDistributor::SetTimerEvent(int Period, bool Repeating, TNotifyEvent Event) {
@@ -152,10 +162,13 @@ void VTolmGeneralDistributor::SetTimerEvent(int Period, bool Repeating, TNotifyE
         }
     }
     if (Period < 0) {
-        if (position < active)
+        if (position < active) {
             RemoveTimerEntry(position);
+            ScheduleTopTicks();
+        }
         return;
     }
+    CatchUpTime();
     if (position == active) {
         if (HasSpare_)
             HasSpare_ = false; // the spare at the end becomes the new entry
@@ -167,6 +180,24 @@ void VTolmGeneralDistributor::SetTimerEvent(int Period, bool Repeating, TNotifyE
     entry.Start = Time_;
     entry.Period = Period;
     entry.Repeating = Repeating;
+    ScheduleTopTicks();
+}
+
+void VTolmGeneralDistributor::CatchUpTime() {
+    // A handler of this distributor runs inside a walk, whose time is fresh.
+    if (Busy_)
+        return;
+    VTolmTopDistributor* top = GetTopDistributor();
+    if (!top || !top->Resting())
+        return;
+    const Tick now = clock_->Now();
+    if (TickElapsed(Time_, top->Timer()->Interval(), now))
+        Time_ = now;
+}
+
+void VTolmGeneralDistributor::ScheduleTopTicks() {
+    if (VTolmTopDistributor* top = GetTopDistributor())
+        top->ScheduleTicks();
 }
 
 void VTolmGeneralDistributor::RemoveTimerEntry(std::size_t position) {
@@ -243,6 +274,30 @@ void VTolmGeneralDistributor::DoTimeout(Tick& TheTime) {
         if (OnTimeout)
             RunOwnEvent(TheTime, [&] { OnTimeout(this, TheTime); });
     }
+}
+
+bool VTolmGeneralDistributor::WantsEveryTick() const {
+    if (OnTimerPoll)
+        return true;
+    for (const VTolmDistributor* child : Children_)
+        if (child->WantsEveryTick())
+            return true;
+    return false;
+}
+
+void VTolmGeneralDistributor::SoonestDue(Tick now, std::optional<Tick>& soonest) const {
+    const auto take = [&](Tick start, int period) {
+        const Tick left = RemainingMs(start, static_cast<Tick>(period), now);
+        if (!soonest || left < *soonest)
+            soonest = left;
+    };
+    if (TimeoutArmed_)
+        take(TimeoutStart_, TimeoutPeriod_);
+    for (int i = 0; i < TimerEventCount(); ++i)
+        take(TimerEvents_[static_cast<std::size_t>(i)].Start,
+             TimerEvents_[static_cast<std::size_t>(i)].Period);
+    for (const VTolmDistributor* child : Children_)
+        child->SoonestDue(now, soonest);
 }
 
 void VTolmGeneralDistributor::DoTimerEvents(Tick& TheTime) {

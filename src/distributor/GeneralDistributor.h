@@ -10,6 +10,7 @@
 #include "core/TickClock.h"
 #include "distributor/ChannelRecords.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,9 +96,12 @@ public:
     virtual void SendComData(Tick& TheTime, const std::string& Data);
     virtual void SendComData(TObject* Channel, Tick& TheTime, const std::string& Data);
 
-    // Arms (Period >= 0 ms, counted from Time) or disarms (-1) OnTimeout.
+    // Arms (Period >= 0 ms, counted from Time) or disarms (-1) OnTimeout. While the chain
+    // rests (its timer skips the ticks that would stamp Time), Time is first brought up to
+    // the clock, as the latest skipped tick would have left it.
     void SetTimeout(int Period);
-    // Adds, re-arms (same event) or, with Period -1, removes a timed notification.
+    // Adds, re-arms (same event) or, with Period -1, removes a timed notification; Time as
+    // for SetTimeout.
     void SetTimerEvent(int Period, bool Repeating, TNotifyEvent Event);
     void SetTimerEvent(int Period, TNotifyEvent Event) { SetTimerEvent(Period, false, Event); }
 
@@ -110,6 +114,11 @@ public:
     void DoTimeout(Tick& TheTime);
     void DoTimerEvents(Tick& TheTime);
     void DoComDecode(int Index, Tick& TheTime);
+    // Whether a distributor of this subtree has an OnTimerPoll, which wants every tick.
+    bool WantsEveryTick() const;
+    // Lowers `soonest` to the ms until the earliest time-out or timed notification of this
+    // subtree falls due at `now` (0: due already); untouched when nothing is armed.
+    void SoonestDue(Tick now, std::optional<Tick>& soonest) const;
     void FindLowest(int Index, VTolmGeneralDistributor*& Lowest, int& Best, bool Strict);
     void DoComTransfer(int Index, Tick& TheTime, bool failed, VTolmGeneralDistributor* Lowest,
                        const std::string& Data);
@@ -139,6 +148,10 @@ protected:
     // The start of a timer walk: false when this distributor sits it out, disabled or busy
     // in a handler of its own (which then takes a fresh tick); else it takes the walk's time.
     bool BeginTimerWalk(Tick& TheTime);
+    // Time brought up to the clock before something is armed, while the chain rests.
+    void CatchUpTime();
+    // The top plans its timer's next tick after a change of what is armed.
+    void ScheduleTopTicks();
     // The own-event rule: Busy around the handler, a fresh tick when a walk was skipped.
     template <typename Call>
     void RunOwnEvent(Tick& TheTime, Call&& call);

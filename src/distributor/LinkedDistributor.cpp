@@ -45,6 +45,8 @@ void VTolmDistributor::SetDistributor(VTolmGeneralDistributor* Value) {
     const std::size_t channels = Value->DataRecords_[0].Channels.size();
     if (channels > 1)
         ResizeChannels(channels);
+    // What this subtree has armed, or its timer polls, may need the chain's timer.
+    ScheduleTopTicks();
 }
 
 void VTolmDistributor::Loaded() {

@@ -52,9 +52,10 @@ TAdvancedEventReceiveData VTolmTopDistributor::OwnReceiveHandler() {
 void VTolmTopDistributor::ReleaseTimer() {
     if (!Timer_)
         return;
-    // A timer that outlives this binding must not keep ticking into it.
+    // A timer that outlives this binding must not keep ticking into it, nor rest for it.
     if (Timer_->OnTimer() == TNotifyEvent::Bind<&VTolmTopDistributor::DoTimer>(this))
         Timer_->SetOnTimer({});
+    Timer_->NeedEveryInterval();
     if (OwnsTimer_) {
         OwnsTimer_ = false;
         TTimer* old = Timer_;
@@ -74,6 +75,7 @@ void VTolmTopDistributor::SetTimer(TTimer* Value) {
     if (Value) {
         Value->FreeNotification(this);
         Value->SetOnTimer(TNotifyEvent::Bind<&VTolmTopDistributor::DoTimer>(this));
+        ScheduleTicks();
     }
 }
 
@@ -236,6 +238,7 @@ void VTolmTopDistributor::ComAdvancedReceiveData(VTolmCommunicationComponent*, T
         return;
     if (!Buffer && BufferLength > 0)
         return;
+    TScheduleHold hold(*this);
     const int Index = GetChannelIndex(Channel) * 2;
     TopRecords_[static_cast<std::size_t>(Index)]->Buffer.append(static_cast<const char*>(Buffer),
                                                                 BufferLength);
@@ -247,6 +250,7 @@ void VTolmTopDistributor::ComAdvancedReceiveData(VTolmCommunicationComponent*, T
 }
 
 void VTolmTopDistributor::SendComData(Tick& TheTime, const std::string& Data) {
+    TScheduleHold hold(*this);
     if (ComHandler_)
         ComHandler_->SendData(Data.data(), static_cast<std::int32_t>(Data.size()));
     TopRecords_[1]->Buffer += Data;
@@ -260,6 +264,7 @@ void VTolmTopDistributor::SendComData(TObject* Channel, Tick& TheTime, const std
         OnUpdateHandler(this, handler, ch);
     if (!handler)
         return;
+    TScheduleHold hold(*this);
     handler->AdvancedSendData(ch, Data.data(), static_cast<std::int32_t>(Data.size()));
     const int Index = GetChannelIndex(Channel) * 2 + 1;
     TopRecords_[static_cast<std::size_t>(Index)]->Buffer += Data;
@@ -269,6 +274,7 @@ void VTolmTopDistributor::SendComData(TObject* Channel, Tick& TheTime, const std
 void VTolmTopDistributor::DoTimer(TObject*) {
     if (IsDesigning() || IsDestroying())
         return;
+    TScheduleHold hold(*this);
     Tick TheTime = clock_->Now();
     if (TimerEnabled) {
         for (int side = 0; side < 2; ++side) {
@@ -285,6 +291,27 @@ void VTolmTopDistributor::DoTimer(TObject*) {
         DoTimeout(TheTime);
     }
     DoTimerEvents(TheTime);
+}
+
+bool VTolmTopDistributor::BuffersWaiting() const {
+    return !TopRecords_[0]->Buffer.empty() || !TopRecords_[1]->Buffer.empty();
+}
+
+void VTolmTopDistributor::ScheduleTicks() {
+    if (!Timer_ || ScheduleHeld_ > 0 || IsDestroying())
+        return;
+    if (WantsEveryTick() || BuffersWaiting()) {
+        Timer_->NeedEveryInterval();
+        return;
+    }
+    std::optional<Tick> soonest;
+    SoonestDue(clock_->Now(), soonest);
+    if (!soonest)
+        Timer_->NeedNone();
+    else if (*soonest <= Timer_->Interval())
+        Timer_->NeedEveryInterval();
+    else
+        Timer_->NeedOnceAfter(*soonest);
 }
 
 void VTolmTopDistributor::DistributeComData(int Index, Tick& TheTime) {

@@ -44,6 +44,16 @@ public:
     // One timer tick: dispatch the main channel again, then the chain's timer polls,
     // timeouts and timed notifications.
     void DoTimer(TObject* Sender);
+
+    // Tells the timer when the chain needs its next tick: at the interval while a timer
+    // poll is set, bytes wait in the main channel's buffers or a time-out or notification
+    // falls due within an interval; one shot when the earliest falls due later; none while
+    // nothing is pending. Ticks, received and sent bytes, and arming or linking anything
+    // call it; an OnTimerPoll, GlobalEnabled or TimerEnabled changed while the chain rests
+    // takes effect from the next call.
+    void ScheduleTicks();
+    // The timer skips ticks because the chain needs none for now.
+    bool Resting() const { return Timer_ && Timer_->Need() != TTickNeed::EveryInterval; }
     // The handler installed as the bound component's OnAdvancedReceiveData.
     void ComAdvancedReceiveData(VTolmCommunicationComponent* Sender, TObject* Channel,
                                 const void* Buffer, std::uint16_t BufferLength);
@@ -87,6 +97,21 @@ private:
     bool Abandoned(std::size_t position) const { return DispatchStack_[position] < 0; }
     void ReleaseTimer();
     TAdvancedEventReceiveData OwnReceiveHandler();
+    bool BuffersWaiting() const;
+
+    // Work that may arm or fill several things plans the timer once, at its end.
+    struct TScheduleHold {
+        explicit TScheduleHold(VTolmTopDistributor& top) : top_(top) { ++top_.ScheduleHeld_; }
+        ~TScheduleHold() {
+            if (--top_.ScheduleHeld_ == 0)
+                top_.ScheduleTicks();
+        }
+        TScheduleHold(const TScheduleHold&) = delete;
+        TScheduleHold& operator=(const TScheduleHold&) = delete;
+
+    private:
+        VTolmTopDistributor& top_;
+    };
 
     TTimer* Timer_ = nullptr;
     bool OwnsTimer_ = false;
@@ -94,6 +119,7 @@ private:
     bool OwnsComHandler_ = false;
     std::vector<std::unique_ptr<TopRecord_t>> TopRecords_;
     bool TimerDispatching_ = false;
+    int ScheduleHeld_ = 0;
     // The side index of every running dispatch, innermost last; negative values mark
     // abandoned and finished dispatches.
     std::vector<int> DispatchStack_;

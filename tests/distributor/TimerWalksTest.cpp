@@ -29,9 +29,10 @@ TEST_F(TimerWalks, TimeoutFiresOnceAtTheFirstTickPastItsPeriod) {
 }
 
 TEST_F(TimerWalks, TimeoutCountsFromTheLastTimeStampNotFromTheClock) {
-    int fired = 0;
+    int fired = 0, polls = 0;
     top->OnTimeout = Count(fired);
-    timer->Fire(); // Time = 1000
+    top->OnTimerPoll = Count(polls); // the timer ticks at its interval: no rest to catch up
+    timer->Fire();                   // Time = 1000
     clock.Set(1800);
     top->SetTimeout(500); // from 1000, not 1800
     clock.Set(1600);
