@@ -1,0 +1,345 @@
+// celdara-monitor's MQTT client for real: the built program polls virtual-lte-modem and
+// publishes to a mosquitto broker of Debian's package on a free port of 127.0.0.1, read back
+// by a libmosquitto subscriber; and to fake brokers that talk nonsense or hang up, which must
+// never stop the records.
+#include "records/JsonTree.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mosquitto.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <set>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace celdara::nettests {
+namespace {
+
+using namespace std::chrono_literals;
+using recordtests::ParseJson;
+using recordtests::TJson;
+
+const char* const kBroker = "/usr/sbin/mosquitto";
+const char* const kSensors[] = {"rsrp",     "rsrq",       "sinr",  "rssi",    "signal",
+                                "operator", "technology", "bands", "cell_id", "registration"};
+
+quint16 FreePort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+bool Accepts(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(200);
+}
+
+// Waits up to `limit` for `done`, checking every 50 ms.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// A mosquitto broker on `port` with its configuration in `folder`, anonymous or with a
+// password file; its log goes to its standard error (unbuffered), read with Log().
+class TBroker {
+public:
+    TBroker(quint16 port, const QString& folder, const QString& passwordFile = {})
+        : port_(port), folder_(folder), passwordFile_(passwordFile) {}
+    ~TBroker() { Stop(); }
+
+    // Empty when the broker accepts connections, else what went wrong.
+    std::string Start() {
+        if (!QFile::exists(kBroker))
+            return std::string(kBroker) + " is missing: run scripts/deps.sh (package mosquitto)";
+        QFile config(folder_ + "/mosquitto.conf");
+        config.open(QIODevice::WriteOnly);
+        config.write(QStringLiteral("listener %1 127.0.0.1\npersistence false\n"
+                                    "log_dest stderr\nlog_type all\n")
+                         .arg(port_)
+                         .toUtf8());
+        config.write(passwordFile_.isEmpty()
+                         ? "allow_anonymous true\n"
+                         : "allow_anonymous false\npassword_file " + passwordFile_.toUtf8() + "\n");
+        config.close();
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(kBroker, {"-c", config.fileName()});
+        if (!process_.waitForStarted(5000))
+            return "mosquitto does not start: " + process_.errorString().toStdString();
+        if (!WaitUntil([this] { return Accepts(port_); }, 5s))
+            return "mosquitto does not accept on its port: " + Log();
+        return {};
+    }
+
+    void Stop() {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.terminate();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+        process_.waitForFinished(2000);
+    }
+
+    std::string Log() {
+        process_.waitForReadyRead(0);
+        log_ += process_.readAll().toStdString();
+        return log_;
+    }
+
+    // The log reaches us a moment after the broker acted.
+    bool LogSays(const std::string& words) {
+        return WaitUntil([&] { return Log().find(words) != std::string::npos; }, 5s);
+    }
+
+private:
+    quint16 port_;
+    QString folder_;
+    QString passwordFile_;
+    QProcess process_;
+    std::string log_;
+};
+
+struct TMessage {
+    std::string Topic;
+    std::string Payload;
+    bool Retained = false;
+};
+
+// A client of the test that subscribes to `filter` and keeps what arrives.
+class TSubscriber {
+public:
+    TSubscriber(quint16 port, const char* filter) : filter_(filter) {
+        static const int init = mosquitto_lib_init();
+        (void)init;
+        client_ = mosquitto_new(nullptr, true, this);
+        mosquitto_connect_callback_set(client_, [](mosquitto* m, void* self, int) {
+            mosquitto_subscribe(m, nullptr, static_cast<TSubscriber*>(self)->filter_.c_str(), 1);
+        });
+        mosquitto_message_callback_set(client_,
+                                       [](mosquitto*, void* self, const mosquitto_message* m) {
+                                           static_cast<TSubscriber*>(self)->Keep(m);
+                                       });
+        mosquitto_subscribe_callback_set(client_, [](mosquitto*, void* self, int, int, const int*) {
+            static_cast<TSubscriber*>(self)->subscribed_ = true;
+        });
+        connected_ = mosquitto_connect(client_, "127.0.0.1", port, 30) == MOSQ_ERR_SUCCESS &&
+                     mosquitto_loop_start(client_) == MOSQ_ERR_SUCCESS &&
+                     WaitUntil([this] { return subscribed_.load(); }, 5s);
+    }
+    ~TSubscriber() {
+        mosquitto_disconnect(client_);
+        mosquitto_loop_stop(client_, false);
+        mosquitto_destroy(client_);
+    }
+
+    bool Connected() const { return connected_; }
+
+    std::vector<TMessage> Messages() {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+
+    // The messages whose topic ends with `suffix`.
+    std::vector<TMessage> On(const std::string& suffix) {
+        std::vector<TMessage> found;
+        for (const TMessage& m : Messages())
+            if (m.Topic.size() >= suffix.size() &&
+                m.Topic.compare(m.Topic.size() - suffix.size(), suffix.size(), suffix) == 0)
+                found.push_back(m);
+        return found;
+    }
+
+    bool WaitFor(const std::string& suffix, std::size_t count, std::chrono::milliseconds limit) {
+        return WaitUntil([&] { return On(suffix).size() >= count; }, limit);
+    }
+
+private:
+    void Keep(const mosquitto_message* m) {
+        std::lock_guard lock(mutex_);
+        messages_.push_back({m->topic,
+                             std::string(static_cast<const char*>(m->payload),
+                                         static_cast<std::size_t>(m->payloadlen)),
+                             m->retain});
+    }
+
+    std::string filter_;
+    mosquitto* client_ = nullptr;
+    std::atomic<bool> subscribed_ = false;
+    bool connected_ = false;
+    std::mutex mutex_;
+    std::vector<TMessage> messages_;
+};
+
+// The built celdara-monitor on virtual-lte-modem, its errors kept in a file.
+class TMonitor {
+public:
+    TMonitor(const QString& folder, QStringList args,
+             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+        : errors_(folder + "/errors-" + QString::number(++count_) + ".txt") {
+        QProcessEnvironment env = environment;
+        if (!environment.contains("CELDARA_KEEP_PASSWORD"))
+            env.remove("CELDARA_MQTT_PASSWORD");
+        process_.setProcessEnvironment(env);
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.setStandardErrorFile(errors_);
+        args << "virtual-lte-modem";
+        process_.start(CELDARA_MONITOR_PATH, args);
+        process_.waitForStarted(5000);
+    }
+    ~TMonitor() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+
+    QProcess& Process() { return process_; }
+
+    std::string Errors() const {
+        QFile file(errors_);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll().toStdString();
+    }
+
+    // Ends with SIGTERM; the exit code, or -1 when it did not end within 10 s.
+    int Terminate() {
+        process_.terminate();
+        if (!process_.waitForFinished(10000))
+            return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+
+private:
+    static inline int count_ = 0;
+    QString errors_;
+    QProcess process_;
+};
+
+std::size_t Occurrences(const std::string& text, const std::string& word) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+
+// "celdara/<key>/state" gives "<key>".
+std::string KeyOf(const std::string& stateTopic) {
+    const std::size_t first = stateTopic.find('/');
+    const std::size_t last = stateTopic.rfind('/');
+    return stateTopic.substr(first + 1, last - first - 1);
+}
+
+class MqttBrokerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        port_ = FreePort();
+        url_ = QStringLiteral("mqtt://127.0.0.1:%1").arg(port_);
+    }
+
+    QString Path(const char* name) const { return folder_.filePath(name); }
+
+    QTemporaryDir folder_;
+    quint16 port_ = 0;
+    QString url_;
+};
+
+// What a subscriber that comes after the announcement gets: the retained "online" and the ten
+// discovery configs, each strict JSON naming the state and availability topics.
+void ExpectRetainedAnnouncement(quint16 port, const std::string& key) {
+    TSubscriber late(port, "#");
+    ASSERT_TRUE(late.Connected());
+    ASSERT_TRUE(late.WaitFor("/config", std::size(kSensors), 5s));
+    const auto online = late.On(key + "/availability");
+    ASSERT_EQ(online.size(), 1u);
+    EXPECT_EQ(online[0].Payload, "online");
+    EXPECT_TRUE(online[0].Retained);
+    std::set<std::string> topics;
+    for (const TMessage& config : late.On("/config")) {
+        SCOPED_TRACE(config.Topic);
+        topics.insert(config.Topic);
+        EXPECT_TRUE(config.Retained);
+        const auto json = ParseJson(config.Payload);
+        ASSERT_TRUE(json) << config.Payload;
+        ASSERT_TRUE(json->Member("state_topic"));
+        EXPECT_EQ(json->Member("state_topic")->Text, "celdara/" + key + "/state");
+        ASSERT_TRUE(json->Member("availability_topic"));
+        EXPECT_EQ(json->Member("availability_topic")->Text, "celdara/" + key + "/availability");
+        ASSERT_TRUE(json->Member("device"));
+    }
+    std::set<std::string> expected;
+    for (const char* sensor : kSensors)
+        expected.insert("homeassistant/sensor/celdara_" + key + "/" + sensor + "/config");
+    EXPECT_EQ(topics, expected);
+}
+
+TEST_F(MqttBrokerTest, StatesDiscoveryAndOfflineOnACleanStop) {
+    TBroker broker(port_, folder_.path());
+    const std::string failure = broker.Start();
+    ASSERT_EQ(failure, "");
+    TSubscriber live(port_, "celdara/#");
+    ASSERT_TRUE(live.Connected());
+    TMonitor monitor(folder_.path(), {"--mqtt", url_, "--format", "jsonl"});
+
+    ASSERT_TRUE(live.WaitFor("/state", 3, 30s)) << monitor.Errors() << broker.Log();
+    const auto states = live.On("/state");
+    const std::string key = KeyOf(states[0].Topic);
+    for (const TMessage& state : states) {
+        EXPECT_EQ(state.Topic, "celdara/" + key + "/state");
+        EXPECT_FALSE(state.Retained);
+        const auto json = ParseJson(state.Payload);
+        ASSERT_TRUE(json) << state.Payload;
+        ASSERT_TRUE(json->Member("port"));
+        EXPECT_EQ(json->Member("port")->Text, "virtual-lte-modem");
+        EXPECT_TRUE(json->Member("time"));
+    }
+    ExpectRetainedAnnouncement(port_, key);
+
+    EXPECT_EQ(monitor.Terminate(), 0) << monitor.Errors();
+    ASSERT_TRUE(live.WaitFor(key + "/availability", 2, 5s));
+    EXPECT_EQ(live.On(key + "/availability").back().Payload, "offline");
+    // A clean DISCONNECT, not a dropped socket that the broker answers with the will.
+    EXPECT_TRUE(broker.LogSays("Client celdara-" + key + " disconnected.")) << broker.Log();
+    EXPECT_EQ(monitor.Errors().find("unreachable"), std::string::npos) << monitor.Errors();
+}
+
+TEST_F(MqttBrokerTest, TheLastWillSaysOfflineWhenTheProgramIsKilled) {
+    TBroker broker(port_, folder_.path());
+    ASSERT_EQ(broker.Start(), "");
+    TSubscriber live(port_, "celdara/#");
+    ASSERT_TRUE(live.Connected());
+    TMonitor monitor(folder_.path(), {"--mqtt", url_});
+    ASSERT_TRUE(live.WaitFor("/state", 1, 30s)) << monitor.Errors();
+    const std::string key = KeyOf(live.On("/state")[0].Topic);
+    ASSERT_EQ(live.On(key + "/availability").size(), 1u);
+
+    monitor.Process().kill();
+    ASSERT_TRUE(live.WaitFor(key + "/availability", 2, 5s)) << broker.Log();
+    EXPECT_EQ(live.On(key + "/availability").back().Payload, "offline");
+    // And it stays so for whoever comes later.
+    TSubscriber late(port_, "celdara/+/availability");
+    ASSERT_TRUE(late.WaitFor("/availability", 1, 5s));
+    EXPECT_EQ(late.Messages()[0].Payload, "offline");
+    EXPECT_TRUE(late.Messages()[0].Retained);
+}
+
+} // namespace
+} // namespace celdara::nettests
