@@ -290,12 +290,29 @@ void ModemMonitor::Identify(int baseStep, const char* command, std::string& fiel
         FirstLine_ = false;
     } else if (LineBeginsWith("OK")) {
         Exchange_.Stop();
-        if (nextStep < 0) {
-            LearnRadio();
-            EnterState(msPoll);
-        } else
-            Next(nextStep, true);
+        Next(nextStep, true);
     }
+}
+
+void ModemMonitor::AskIdentity(int baseStep, const char* command,
+                               std::optional<std::string> (*parse)(const std::vector<std::string>&),
+                               std::string& field, int nextStep) {
+    if (Step_ == baseStep) {
+        Exchange_.Send(command, 2000);
+        Next(baseStep + 1, false);
+        return;
+    }
+    if (!Exchange_.TimedOut() && Exchange_.End() == TAtEnd::Waiting)
+        return;
+    Exchange_.Stop();
+    // Not resent: a modem without the command would keep the poll from ever starting.
+    field = parse(Exchange_.End() == TAtEnd::Ok ? Exchange_.Lines() : TReplyLines{}).value_or("");
+    if (nextStep >= 0) {
+        Next(nextStep, true);
+        return;
+    }
+    LearnRadio();
+    EnterState(msPoll);
 }
 
 void ModemMonitor::StepPrepare() {
@@ -325,7 +342,15 @@ void ModemMonitor::StepPrepare() {
         break;
     case 20:
     case 21:
-        Identify(20, "AT+CGMM\r", Model_, -1);
+        Identify(20, "AT+CGMM\r", Model_, 30);
+        break;
+    case 30:
+    case 31:
+        AskIdentity(30, "AT+CGSN\r", &ParseImei, Imei_, 40);
+        break;
+    case 40:
+    case 41:
+        AskIdentity(40, "AT+CGMR\r", &ParseRevision, Firmware_, -1);
         break;
     default:
         Next(0, false);

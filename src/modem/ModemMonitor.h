@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,9 @@ public:
     bool EchoTraffic() const { return EchoTraffic_; }
     const std::string& Manufacturer() const { return Manufacturer_; }
     const std::string& Model() const { return Model_; }
+    // AT+CGSN's IMEI and AT+CGMR's revision; empty where the modem refused or garbled them.
+    const std::string& Imei() const { return Imei_; }
+    const std::string& Firmware() const { return Firmware_; }
     const std::string& PendingOperator() const { return PendingOperator_; }
     const TModemStatus& WorkStatus() const { return WorkStatus_; }
     TModemStatus ShownStatus() const;
@@ -153,6 +157,12 @@ private:
     bool CheckPortLost();
     // The identification steps: `command` fills `field`, the "OK" goes to `nextStep`.
     void Identify(int baseStep, const char* command, std::string& field, int nextStep);
+    // The identity a modem may refuse (AT+CGSN, AT+CGMR): `parse` reads the reply into
+    // `field`, an error or silence leaves it empty, and the machine goes on to `nextStep`
+    // (-1: the poll).
+    void AskIdentity(int baseStep, const char* command,
+                     std::optional<std::string> (*parse)(const std::vector<std::string>&),
+                     std::string& field, int nextStep);
     void ShowDevice();
     // The operator switch ended without an "OK": say why, and give the group back.
     void EndSwitch(const std::string& why);
@@ -185,6 +195,8 @@ private:
     bool FirstLine_ = false;
     std::string Manufacturer_;
     std::string Model_;
+    std::string Imei_;
+    std::string Firmware_;
     std::uint32_t PendingReplies_ = 0;
     int NeighbourCount_ = 0;
     bool MoniRefused_ = false;

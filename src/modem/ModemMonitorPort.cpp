@@ -65,6 +65,8 @@ void ModemMonitor::ForgetReadings() {
     // during a switch, so nothing jumps: the next modem's first cycle gives its own.
     Manufacturer_.clear();
     Model_.clear();
+    Imei_.clear();
+    Firmware_.clear();
     view_.SetStatusPanel(kPanelDevice, "");
     // The refresh's sample of a cleared status is the history's gap.
     RefreshDisplay();

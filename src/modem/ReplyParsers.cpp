@@ -1,9 +1,11 @@
 #include "modem/ReplyParsers.h"
 
+#include "modem/DialectFields.h"
 #include "modem/Registration.h"
 #include "util/TextConvert.h"
 #include "util/TextCut.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace celdara {
@@ -231,6 +233,61 @@ std::string ErrorResultText(std::string_view reply) {
                 return std::string(line) + " (" + error.text + ")";
     }
     return std::string(line);
+}
+
+namespace {
+
+// The text behind the first of `labels` the line begins with (letter case ignored), trimmed
+// and without the quotes around it; the whole line, so treated, when it has none.
+std::string_view Unlabelled(std::string_view line, std::initializer_list<std::string_view> labels) {
+    std::string_view rest = Trim(line);
+    for (std::string_view label : labels)
+        if (dialect::HasPrefix(rest, label, rest))
+            break;
+    rest = Trim(rest);
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
+        rest = Trim(rest.substr(1, rest.size() - 2));
+    return rest;
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == npos;
+}
+
+} // namespace
+
+std::optional<std::string> ParseImei(const std::vector<std::string>& lines) {
+    // Quectel's NB-IoT BC26 answers the bare AT+CGSN with a 128-bit UUID and only
+    // AT+CGSN=1 with "+CGSN:<imei>": such a serial number is no IMEI.
+    for (const std::string& line : lines) {
+        const std::string_view imei = Unlabelled(line, {"+CGSN:"});
+        if (AllDigits(imei) && imei.size() >= 14 && imei.size() <= 17)
+            return std::string(imei);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ParseRevision(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        // Quectel's BC95 lists one component a line ("SECURITY,...", "PROTOCOL,..."): the
+        // first names the firmware well enough.
+        std::string revision;
+        for (char c : Unlabelled(line, {"+CGMR:", "Revision:"}))
+            if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+                revision += c;
+        revision = std::string(Trim(revision));
+        if (revision.empty())
+            continue;
+        if (revision.size() > kMaxRevisionBytes) {
+            // Cut before a UTF-8 character, never inside one.
+            std::size_t cut = kMaxRevisionBytes;
+            while (cut > 0 && (static_cast<unsigned char>(revision[cut]) & 0xC0) == 0x80)
+                --cut;
+            revision = std::string(Trim(revision.substr(0, cut)));
+        }
+        return revision;
+    }
+    return std::nullopt;
 }
 
 } // namespace celdara

@@ -4,8 +4,10 @@
 
 #include "modem/ModemStatus.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace celdara {
 
@@ -24,6 +26,18 @@ void ParseServingCell(std::string_view line, TModemStatus& status);
 // A data line of the neighbour-cell monitor into row 1 + index. An index outside 0..5
 // stores nothing and marks every neighbour row invalid.
 void ParseNeighbourCell(std::string_view line, int index, TModemStatus& status);
+
+// The IMEI in the information lines of AT+CGSN (27.007 5.4, "Request product serial number
+// identification +CGSN": "<sn>" bare; "+CGSN: <imei>", the IMEI quoted or not, as some
+// firmware and the <snt>=1 form write it). 14 to 17 digits (IMEI, IMEISV); nothing for any
+// other serial number (an ESN, a UUID), a "no value" or an empty reply.
+std::optional<std::string> ParseImei(const std::vector<std::string>& lines);
+// The firmware revision in the information lines of AT+CGMR (27.007 5.3, "Request revision
+// identification +CGMR": "<revision>" bare; some firmware writes "+CGMR: " or "Revision:"
+// before it, or quotes it). The first line's text, trimmed, without control characters, at
+// most kMaxRevisionBytes; nothing for an empty reply.
+inline constexpr std::size_t kMaxRevisionBytes = 64;
+std::optional<std::string> ParseRevision(const std::vector<std::string>& lines);
 
 // True for a final result code that reports a failure: "ERROR", or an extended error
 // "+CME ERROR: <err>" (27.007 9.2) or "+CMS ERROR: <err>" (27.005 3.2.5), numeric or verbose.

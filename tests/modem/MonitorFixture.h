@@ -36,6 +36,8 @@ inline std::map<std::string, std::string> ScriptedReplies() {
         {"ATE0+COPS=0\r", "\r\nOK\r\n"},
         {"AT+CGMI\r", "\r\nSIEMENS\r\n\r\nOK\r\n"},
         {"AT+CGMM\r", "\r\nMC35i\r\n\r\nOK\r\n"},
+        {"AT+CGSN\r", "\r\n490154203237518\r\n\r\nOK\r\n"},
+        {"AT+CGMR\r", "\r\nREVISION 03.04\r\n\r\nOK\r\n"},
         {PollCommand, kPollReply},
         {"AT^MONI\r", kServingReply},
         {"AT^MONP\r", kNeighbourReply},

@@ -41,10 +41,11 @@ TEST_F(MonitorTest, AModemWithTheCellListingKeepsItsDialogueExactly) {
     monitor->EnterState(msInit);
     ASSERT_TRUE(RunUntil([&] { return monitor->CompletedCycles() >= 3; }, 10000));
     const std::vector<std::string> cycle{PollCommand, "AT^MONI\r", "AT^MONP\r"};
-    std::vector<std::string> expected{"ATE0+COPS=0\r", "AT+CGMI\r", "AT+CGMM\r"};
+    std::vector<std::string> expected{"ATE0+COPS=0\r", "AT+CGMI\r", "AT+CGMM\r", "AT+CGSN\r",
+                                      "AT+CGMR\r"};
     for (int i = 0; i < 3; ++i)
         expected.insert(expected.end(), cycle.begin(), cycle.end());
-    const std::vector<std::string> sent(modem->commands.begin(), modem->commands.begin() + 12);
+    const std::vector<std::string> sent(modem->commands.begin(), modem->commands.begin() + 14);
     EXPECT_EQ(sent, expected);
     EXPECT_FALSE(monitor->CellMonitorRefused());
     EXPECT_TRUE(monitor->RadioCommands().empty());

@@ -7,7 +7,8 @@ namespace {
 
 // The dialogue of a modem that lists its cells, `cycles` poll cycles long.
 std::vector<std::string> GsmDialogue(int cycles) {
-    std::vector<std::string> expected{"ATE0+COPS=0\r", "AT+CGMI\r", "AT+CGMM\r"};
+    std::vector<std::string> expected{"ATE0+COPS=0\r", "AT+CGMI\r", "AT+CGMM\r", "AT+CGSN\r",
+                                      "AT+CGMR\r"};
     for (int i = 0; i < cycles; ++i)
         expected.insert(expected.end(), {PollCommand, "AT^MONI\r", "AT^MONP\r"});
     return expected;
@@ -49,7 +50,7 @@ TEST_F(MonitorTest, UnsolicitedRegistrationsAroundThePollReplyAreNeverTakenForIt
             << row.Name;
     }
     EXPECT_EQ(
-        std::vector<std::string>(modem->commands.begin(), modem->commands.begin() + 3 + 3 * cycles),
+        std::vector<std::string>(modem->commands.begin(), modem->commands.begin() + 5 + 3 * cycles),
         GsmDialogue(cycles))
         << "the bytes sent do not change";
 }
