@@ -21,6 +21,8 @@
 #include <mosquitto.h>
 #include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
 #include <set>
 #include <sys/socket.h>
 #include <thread>
@@ -74,8 +76,11 @@ public:
             return std::string(kBroker) + " is missing: run scripts/deps.sh (package mosquitto)";
         QFile config(folder_ + "/mosquitto.conf");
         config.open(QIODevice::WriteOnly);
-        config.write(QStringLiteral("listener %1 127.0.0.1\npersistence false\n"
+        // As root the broker would change to the user "mosquitto", who cannot read our folder;
+        // "user" with our own name keeps it as it was started.
+        config.write(QStringLiteral("user %1\nlistener %2 127.0.0.1\npersistence false\n"
                                     "log_dest stderr\nlog_type all\n")
+                         .arg(QString::fromLocal8Bit(getpwuid(getuid())->pw_name))
                          .arg(port_)
                          .toUtf8());
         config.write(passwordFile_.isEmpty()
@@ -193,12 +198,13 @@ private:
 // The built celdara-monitor on virtual-lte-modem, its errors kept in a file.
 class TMonitor {
 public:
-    TMonitor(const QString& folder, QStringList args,
-             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+    // `password` goes into CELDARA_MQTT_PASSWORD; none leaves the variable out.
+    TMonitor(const QString& folder, QStringList args, const QString& password = {})
         : errors_(folder + "/errors-" + QString::number(++count_) + ".txt") {
-        QProcessEnvironment env = environment;
-        if (!environment.contains("CELDARA_KEEP_PASSWORD"))
-            env.remove("CELDARA_MQTT_PASSWORD");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("CELDARA_MQTT_PASSWORD");
+        if (!password.isEmpty())
+            env.insert("CELDARA_MQTT_PASSWORD", password);
         process_.setProcessEnvironment(env);
         process_.setStandardOutputFile(QProcess::nullDevice());
         process_.setStandardErrorFile(errors_);
@@ -246,6 +252,93 @@ std::string KeyOf(const std::string& stateTopic) {
     const std::size_t last = stateTopic.rfind('/');
     return stateTopic.substr(first + 1, last - first - 1);
 }
+
+// The times of the JSON-lines records in `path`, in the order written.
+std::vector<QDateTime> RecordTimes(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    std::vector<QDateTime> times;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const auto json = ParseJson(line.toStdString());
+        const TJson* time = json ? json->Member("time") : nullptr;
+        times.push_back(
+            time ? QDateTime::fromString(QString::fromStdString(time->Text), Qt::ISODateWithMs)
+                 : QDateTime());
+    }
+    return times;
+}
+
+// With --interval 1 a record comes every second: every record readable, the times rising,
+// and no second without one.
+void ExpectRecordsWithoutGap(const QString& path, std::size_t atLeast) {
+    const std::vector<QDateTime> times = RecordTimes(path);
+    EXPECT_GE(times.size(), atLeast);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        ASSERT_TRUE(times[i].isValid()) << "record " << i;
+        if (i == 0)
+            continue;
+        const qint64 step = times[i - 1].msecsTo(times[i]);
+        EXPECT_GT(step, 0) << "record " << i;
+        EXPECT_LT(step, 1500) << "a cycle is missing before record " << i;
+    }
+}
+
+// A "broker" that accepts every connection and then says `reply` and keeps silent, or hangs
+// up at once when `reply` is empty. It counts the connections.
+class TFakeBroker {
+public:
+    explicit TFakeBroker(std::string reply) : reply_(std::move(reply)) {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+        listen(listener_, 16);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~TFakeBroker() {
+        stop_ = true;
+        thread_.join();
+        for (int peer : peers_)
+            close(peer);
+        close(listener_);
+    }
+
+    quint16 Port() const { return port_; }
+    int Connections() const { return connections_; }
+
+private:
+    void Serve() {
+        while (!stop_) {
+            pollfd wait{listener_, POLLIN, 0};
+            if (poll(&wait, 1, 100) <= 0)
+                continue;
+            const int peer = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer < 0)
+                continue;
+            ++connections_;
+            if (reply_.empty()) {
+                close(peer);
+                continue;
+            }
+            (void)!write(peer, reply_.data(), reply_.size());
+            peers_.push_back(peer);
+        }
+    }
+
+    std::string reply_;
+    int listener_ = -1;
+    quint16 port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_ = false;
+    std::atomic<int> connections_ = 0;
+    std::vector<int> peers_;
+};
 
 class MqttBrokerTest : public ::testing::Test {
 protected:
@@ -339,6 +432,156 @@ TEST_F(MqttBrokerTest, TheLastWillSaysOfflineWhenTheProgramIsKilled) {
     ASSERT_TRUE(late.WaitFor("/availability", 1, 5s));
     EXPECT_EQ(late.Messages()[0].Payload, "offline");
     EXPECT_TRUE(late.Messages()[0].Retained);
+}
+
+TEST_F(MqttBrokerTest, ABrokerThatComesLateGetsEverythingAndNoRecordIsLostMeanwhile) {
+    const QString records = Path("records.jsonl");
+    TMonitor monitor(folder_.path(),
+                     {"--mqtt", url_, "--output", records, "--format", "jsonl", "--interval", "1"});
+    QThread::sleep(5);
+    TBroker broker(port_, folder_.path());
+    ASSERT_EQ(broker.Start(), "");
+    const auto started = std::chrono::steady_clock::now();
+    TSubscriber live(port_, "#");
+    ASSERT_TRUE(live.Connected());
+    ASSERT_TRUE(live.WaitFor("/availability", 1, 10s)) << monitor.Errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_EQ(live.On("/availability")[0].Payload, "online");
+    EXPECT_TRUE(live.WaitFor("/config", std::size(kSensors), 5s));
+    // The latest state at once, then one a cycle.
+    EXPECT_TRUE(live.WaitFor("/state", 3, 5s));
+    EXPECT_EQ(monitor.Terminate(), 0);
+
+    ExpectRecordsWithoutGap(records, 7);
+    const std::string errors = monitor.Errors();
+    EXPECT_EQ(Occurrences(errors, "unreachable"), 1u) << errors;
+    EXPECT_EQ(Occurrences(errors, "broker back"), 1u) << errors;
+}
+
+TEST_F(MqttBrokerTest, ABrokerRestartedWithoutItsMessagesGetsTheAnnouncementAgain) {
+    const QString records = Path("records.jsonl");
+    TMonitor monitor(folder_.path(),
+                     {"--mqtt", url_, "--output", records, "--format", "jsonl", "--interval", "1"});
+    std::string key;
+    {
+        TBroker first(port_, folder_.path());
+        ASSERT_EQ(first.Start(), "");
+        TSubscriber live(port_, "celdara/#");
+        ASSERT_TRUE(live.WaitFor("/state", 1, 30s)) << monitor.Errors();
+        key = KeyOf(live.On("/state")[0].Topic);
+    }
+    QThread::sleep(2);
+    // Without persistence the new broker knows nothing of the retained messages of the first.
+    TBroker second(port_, folder_.path());
+    ASSERT_EQ(second.Start(), "");
+    ASSERT_TRUE(
+        WaitUntil([&] { return second.Log().find("as celdara-") != std::string::npos; }, 10s))
+        << monitor.Errors();
+    ExpectRetainedAnnouncement(port_, key);
+    EXPECT_EQ(monitor.Terminate(), 0);
+    ExpectRecordsWithoutGap(records, 3);
+    const std::string errors = monitor.Errors();
+    EXPECT_EQ(Occurrences(errors, "unreachable"), 1u) << errors;
+    EXPECT_EQ(Occurrences(errors, "broker back"), 1u) << errors;
+}
+
+TEST_F(MqttBrokerTest, BrokersThatTalkNonsenseOrHangUpAreRetriedAndNeverStopTheRecords) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        int fewest; // connections in the time: retried, with a growing wait between
+        int most;
+    };
+    const Case cases[] = {
+        // Half a packet: waits for the rest until the connection times out.
+        {"an HTTP answer", "HTTP/1.0 400 Bad Request\r\n\r\n", 2, 2},
+        {"a malformed length", std::string(8, '\xff'), 3, 6},
+        {"hangs up at once", "", 3, 6},
+    };
+    std::vector<std::unique_ptr<TFakeBroker>> fakes;
+    std::vector<std::unique_ptr<TMonitor>> monitors;
+    for (const Case& c : cases) {
+        fakes.push_back(std::make_unique<TFakeBroker>(c.reply));
+        const QString records = Path("records.jsonl") + QString::number(fakes.size());
+        monitors.push_back(std::make_unique<TMonitor>(
+            folder_.path(),
+            QStringList{"--mqtt", QStringLiteral("mqtt://127.0.0.1:%1").arg(fakes.back()->Port()),
+                        "--output", records, "--format", "jsonl", "--interval", "1"}));
+    }
+    // Tries at about 0, 1, 3, 7 and 15 s; one that answers half a packet is given up after 10 s.
+    QThread::sleep(13);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_GE(fakes[i]->Connections(), cases[i].fewest);
+        EXPECT_LE(fakes[i]->Connections(), cases[i].most);
+        EXPECT_EQ(monitors[i]->Terminate(), 0);
+        ExpectRecordsWithoutGap(Path("records.jsonl") + QString::number(i + 1), 11);
+        const std::string errors = monitors[i]->Errors();
+        EXPECT_EQ(Occurrences(errors, "unreachable"), 1u) << errors;
+    }
+}
+
+TEST_F(MqttBrokerTest, AUserWithThePasswordOfAFileOrTheEnvironment) {
+    const QString passwords = Path("passwords");
+    ASSERT_EQ(QProcess::execute("mosquitto_passwd", {"-c", "-b", passwords, "roof", "s3cret"}), 0);
+    QFile file(Path("password"));
+    file.open(QIODevice::WriteOnly);
+    file.write("s3cret\n");
+    file.close();
+    TBroker broker(port_, folder_.path(), passwords);
+    ASSERT_EQ(broker.Start(), "");
+    const QString url = QStringLiteral("mqtt://roof@127.0.0.1:%1").arg(port_);
+    const std::string accepted = "k30, u'roof')"; // the broker's log of a user it let in
+    TMonitor fromFile(folder_.path(), {"--mqtt", url, "--mqtt-password-file", file.fileName()});
+    EXPECT_TRUE(broker.LogSays(accepted)) << fromFile.Errors() << broker.Log();
+    EXPECT_EQ(fromFile.Terminate(), 0);
+    TMonitor fromEnvironment(folder_.path(), {"--mqtt", url}, "s3cret");
+    EXPECT_TRUE(WaitUntil([&] { return Occurrences(broker.Log(), accepted) == 2; }, 10s))
+        << fromEnvironment.Errors() << broker.Log();
+    EXPECT_EQ(broker.Log().find("not authorised"), std::string::npos);
+}
+
+TEST_F(MqttBrokerTest, AWrongPasswordIsSaidOnceAndTheRecordsGoOn) {
+    const QString passwords = Path("passwords");
+    ASSERT_EQ(QProcess::execute("mosquitto_passwd", {"-c", "-b", passwords, "roof", "s3cret"}), 0);
+    TBroker broker(port_, folder_.path(), passwords);
+    ASSERT_EQ(broker.Start(), "");
+    const QString records = Path("records.jsonl");
+    TMonitor monitor(folder_.path(),
+                     {"--mqtt", QStringLiteral("mqtt://roof@127.0.0.1:%1").arg(port_), "--output",
+                      records, "--format", "jsonl", "--interval", "1"},
+                     "wrong");
+    QThread::sleep(5);
+    EXPECT_EQ(monitor.Terminate(), 0);
+    const std::string errors = monitor.Errors();
+    EXPECT_EQ(Occurrences(errors, "unreachable (refused: "), 1u) << errors;
+    EXPECT_EQ(errors.find("wrong"), std::string::npos) << errors;
+    ExpectRecordsWithoutGap(records, 4);
+}
+
+TEST_F(MqttBrokerTest, ABadCommandLineEndsWithCodeTwoAndSaysWhy) {
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"password in the URL", {"--mqtt", "mqtt://roof:s3cret@127.0.0.1"}, "--mqtt-password-file"},
+        {"CA for plain MQTT", {"--mqtt", "mqtt://h", "--mqtt-ca", "/etc/hosts"}, "mqtts://"},
+        {"CA without --mqtt", {"--mqtt-ca", "/etc/hosts"}, "--mqtt-ca needs --mqtt"},
+        {"missing password file",
+         {"--mqtt", "mqtt://roof@h", "--mqtt-password-file", "/nonexistent/p"},
+         "cannot read /nonexistent/p"},
+        {"empty URL", {"--mqtt="}, "--mqtt needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMonitor monitor(folder_.path(), c.args);
+        ASSERT_TRUE(monitor.Process().waitForFinished(10000));
+        EXPECT_EQ(monitor.Process().exitCode(), 2);
+        EXPECT_NE(monitor.Errors().find(c.words), std::string::npos) << monitor.Errors();
+        EXPECT_EQ(monitor.Errors().find("s3cret"), std::string::npos);
+    }
 }
 
 } // namespace
