@@ -38,7 +38,7 @@ TSimModem::Outcome TSimModem::ExecuteBasic(const Command& cmd) {
     if (n == "I") {
         Info(std::string(ManufacturerName()));
         Info(std::string(ModelName()));
-        Info("REVISION " + options_.Revision);
+        Info("REVISION " + Revision().Text);
         return Ok();
     }
     // Settings of a data modem that terminal programs send in their set-up strings.

@@ -199,6 +199,40 @@ const std::vector<std::string_view>& SimDialectNames() {
     return names;
 }
 
+TSimRevision SimRevision(const TSimDialect& dialect, std::string_view model) {
+    // Each as the vendor's manual shows its AT+CGMR answer, in doc/modem-dialects.md.
+    struct TRow {
+        std::string_view Dialect;
+        std::string_view Label;
+        std::string_view Text; // "%" stands for the model without its dashes
+    };
+    static constexpr TRow kRevisions[] = {
+        {"gsm", "REVISION ", "03.04"},
+        {"3gpp", "", "1.0.0"},
+        {"quectel", "", "%ABR11A06M4G"},
+        {"simcom", "+CGMR: ", "LE20B04%M22"},
+        {"huawei", "", "11.617.01.00.00"},
+        {"cinterion", "REVISION ", "01.000"},
+        {"telit", "", "25.20.676"},
+        {"sierra", "", "SWI9X30C_02.24.05.06 r7040 CARMD-EV-FRMWR2 2017/05/19 02:05:56"},
+        {"fibocom", "", "81600.0000.00.29.21.05_GC"},
+        {"ublox", "", "11.40"},
+    };
+    std::string bare;
+    for (char c : model)
+        if (c != '-')
+            bare += c;
+    for (const TRow& row : kRevisions) {
+        if (row.Dialect != dialect.Name())
+            continue;
+        std::string text(row.Text);
+        if (const std::size_t mark = text.find('%'); mark != std::string::npos)
+            text.replace(mark, 1, bare);
+        return {row.Label, text};
+    }
+    return {"", "1.0"};
+}
+
 const TSimDialect* FindSimDialect(std::string_view name) {
     for (const TSimDialect* d : AllDialects()) {
         if (d->Name() == name)

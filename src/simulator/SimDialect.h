@@ -61,6 +61,14 @@ public:
                                      std::vector<std::string>& lines) const;
 };
 
+// The firmware revision of a dialect's model and how its AT+CGMR line writes it: the text
+// the vendor's manual puts before it ("+CGMR: ", "Revision:", or none) and the revision.
+struct TSimRevision {
+    std::string_view Label;
+    std::string Text;
+};
+TSimRevision SimRevision(const TSimDialect& dialect, std::string_view model);
+
 // The dialect called `name` ("gsm", "3gpp", "quectel", ...), or nullptr.
 const TSimDialect* FindSimDialect(std::string_view name);
 // Every dialect's name, "gsm" (the default) first.

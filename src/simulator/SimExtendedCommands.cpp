@@ -63,6 +63,13 @@ std::string_view TSimModem::ModelName() const {
     return options_.Model.empty() ? dialect_->Model() : std::string_view(options_.Model);
 }
 
+TSimRevision TSimModem::Revision() const {
+    TSimRevision revision = SimRevision(*dialect_, ModelName());
+    if (!options_.Revision.empty())
+        revision.Text = options_.Revision;
+    return revision;
+}
+
 // A command of the dialect's own, or one it answers in its own way.
 TSimModem::Outcome TSimModem::AskDialect(const Command& cmd) {
     std::vector<std::string> lines;
@@ -95,7 +102,7 @@ TSimModem::Outcome TSimModem::ExecuteQuery(const Command& cmd) {
     if (n == "+CGMM" || n == "+GMM")
         return AnswerLine(cmd, std::string(ModelName()));
     if (n == "+CGMR" || n == "+GMR")
-        return AnswerLine(cmd, options_.Revision);
+        return AnswerLine(cmd, std::string(Revision().Label) + Revision().Text);
     if (n == "+CGSN" || n == "+GSN")
         return AnswerLine(cmd, imei_);
     if (n == "+CSQ") {

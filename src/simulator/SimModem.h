@@ -38,7 +38,8 @@ struct TSimModemOptions {
     // The identity +CGMI / +CGMM answer; empty: the dialect's own.
     std::string Manufacturer;
     std::string Model;
-    std::string Revision = "1.0";
+    // The revision AT+CGMR answers; empty: the dialect's own for the model (SimRevision).
+    std::string Revision;
     // How the modem words its replies: one of SimDialectNames(). "gsm" is the Siemens-type
     // modem in a GSM-only world; the others live in a world with UMTS, LTE and NR.
     std::string Dialect = "gsm";
@@ -161,6 +162,7 @@ private:
     TSimDialectContext DialectContext() const;
     std::string_view ManufacturerName() const;
     std::string_view ModelName() const;
+    TSimRevision Revision() const;
     int PhoneActivity() const;
     void Info(const std::string& line);
     void ResultCode(const std::string& code);

@@ -93,7 +93,7 @@ TEST(SimDialogueTest, PrepareAndIdentifyAsTheProgramDoes) {
     EXPECT_FALSE(h.modem.EchoOn());
     EXPECT_EQ(h.Command("AT+CGMI\r"), (std::vector<std::string>{"Celdara", "OK"}));
     EXPECT_EQ(h.Command("AT+CGMM\r"), (std::vector<std::string>{"Virtual GSM modem", "OK"}));
-    EXPECT_EQ(h.Command("AT+CGMR\r"), (std::vector<std::string>{"1.0", "OK"}));
+    EXPECT_EQ(h.Command("AT+CGMR\r"), (std::vector<std::string>{"REVISION 03.04", "OK"}));
     std::vector<std::string> imei = h.Command("AT+CGSN\r");
     ASSERT_EQ(imei.size(), 2u);
     EXPECT_EQ(imei[0], h.modem.Imei());
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"plain_error_for_unknown_even_with_cmee", "AT+CMEE=1;+FOO\r", {"ERROR"}},
         ReplyCase{"s_register_read", "ATS3?\r", {"013", "OK"}},
         ReplyCase{
-            "identification", "ATI\r", {"Celdara", "Virtual GSM modem", "REVISION 1.0", "OK"}},
+            "identification", "ATI\r", {"Celdara", "Virtual GSM modem", "REVISION 03.04", "OK"}},
         ReplyCase{"answer_without_call", "ATA\r", {"NO CARRIER"}},
         ReplyCase{"garbage_before_at", "xx\x01zAT+CPAS\r", {"+CPAS: 0", "OK"}},
         ReplyCase{"backspace_edits", "AT+CPAX\bS\r", {"+CPAS: 0", "OK"}},
@@ -264,7 +264,7 @@ TEST(SimDialogueTest, EachCommandAnswersWithOneFramedResponse) {
     h.pieces.clear();
     h.Send("ATI;+CGMI\r");
     h.Run(100);
-    EXPECT_EQ(h.AllBytes(), "\r\nCeldara\r\nVirtual GSM modem\r\nREVISION 1.0\r\n"
+    EXPECT_EQ(h.AllBytes(), "\r\nCeldara\r\nVirtual GSM modem\r\nREVISION 03.04\r\n"
                             "\r\nCeldara\r\n"
                             "\r\nOK\r\n");
 }

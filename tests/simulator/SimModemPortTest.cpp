@@ -23,7 +23,7 @@ TEST(SimModemPortTest, ShortReadsTakeAReplyPieceByPieceInOrder) {
     TSimModemPort port(QuietOptions(), 0);
     ASSERT_TRUE(port.Write("ATI\r", 0));
     EXPECT_EQ(ReadAll(port, 100, 3),
-              "ATI\r\r\nCeldara\r\nVirtual GSM modem\r\nREVISION 1.0\r\n\r\nOK\r\n");
+              "ATI\r\r\nCeldara\r\nVirtual GSM modem\r\nREVISION 03.04\r\n\r\nOK\r\n");
     EXPECT_EQ(ReadAll(port, 200, 3), "");
 }
 
