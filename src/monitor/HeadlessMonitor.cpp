@@ -25,6 +25,10 @@ THeadlessMonitor::THeadlessMonitor(const TMonitorOptions& options, std::FILE* ou
     monitor_ = std::make_unique<ModemMonitor>(*distTop_, *port_, *this);
     // Left unattended, it must outlast an unplugged modem.
     monitor_->ReconnectLostPort = true;
+    if (options_.Mqtt)
+        mqtt_ = std::make_unique<TMqttPublisher>(*options_.Mqtt, [errors](const std::string& line) {
+            std::fprintf(errors, "celdara-monitor: %s\n", line.c_str());
+        });
 }
 
 THeadlessMonitor::~THeadlessMonitor() {
@@ -40,6 +44,8 @@ bool THeadlessMonitor::Start() {
         std::fprintf(errors_, "celdara-monitor: %s\n", file_.Error().c_str());
         return false;
     }
+    if (options_.Listen && !StartMetrics())
+        return false;
     if (options_.OutputFile.empty() && !options_.Scan) {
         const std::string header = RecordHeader(options_.Format);
         if (!header.empty())
@@ -57,6 +63,8 @@ void THeadlessMonitor::Stop() {
         timer_->SetEnabled(false);
     comm_->Close();
     file_.Close();
+    if (mqtt_)
+        mqtt_->Stop();
     std::fflush(out_);
 }
 
@@ -75,6 +83,8 @@ void THeadlessMonitor::AddLine(const std::string&, int) {
 }
 
 void THeadlessMonitor::ShowPortState(TCommState state) {
+    if (state != CommStateConnected)
+        PublishMetrics(nullptr);
     if (state == CommStateConnected)
         everOpen_ = true;
     if (state != CommStateFailed || stopped_)
@@ -177,11 +187,38 @@ void THeadlessMonitor::Write(const TPollRecord& record) {
         std::fprintf(out_, "%s\n", FormatRecord(options_.Format, record).c_str());
         std::fflush(out_);
     }
+    if (mqtt_)
+        mqtt_->Publish(record);
+    PublishMetrics(&record);
     ++written_;
     if (options_.Count > 0 && written_ >= options_.Count) {
         Stop();
         quit_(0);
     }
+}
+
+bool THeadlessMonitor::StartMetrics() {
+    metrics_ = std::make_unique<TMetricsServer>();
+    std::string error;
+    if (!metrics_->Listen(*options_.Listen, error)) {
+        std::fprintf(errors_, "celdara-monitor: %s\n", error.c_str());
+        return false;
+    }
+    PublishMetrics(nullptr);
+    return true;
+}
+
+// The page of --listen after a completed cycle's record, or without one when the port is not
+// up; the last record stays for its modem and time.
+void THeadlessMonitor::PublishMetrics(const TPollRecord* record) {
+    if (!metrics_)
+        return;
+    TMetricsInput input;
+    input.Port = options_.Port;
+    input.Up = record != nullptr;
+    input.Cycles = monitor_->CompletedCycles();
+    input.Last = record ? std::optional<TPollRecord>(*record) : metrics_->Shown().Last;
+    metrics_->Publish(std::move(input));
 }
 
 void THeadlessMonitor::Fail(const std::string& message, int code) {

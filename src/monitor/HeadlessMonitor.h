@@ -6,6 +6,8 @@
 #include "modem/ModemMonitor.h"
 #include "modem/SerialModemPort.h"
 #include "monitor/MonitorOptions.h"
+#include "net/MetricsServer.h"
+#include "net/MqttPublisher.h"
 #include "records/RecordFile.h"
 
 #include <chrono>
@@ -53,6 +55,8 @@ public:
 
 private:
     void Write(const TPollRecord& record);
+    bool StartMetrics();
+    void PublishMetrics(const TPollRecord* record);
     void PrintNetworks(const std::vector<TNetworkEntry>& networks);
     void Fail(const std::string& message, int code);
 
@@ -67,6 +71,8 @@ private:
     std::unique_ptr<SerialModemPort> port_;
     std::unique_ptr<ModemMonitor> monitor_;
     TRecordFile file_;
+    std::unique_ptr<TMetricsServer> metrics_; // with --listen
+    std::unique_ptr<TMqttPublisher> mqtt_;    // with --mqtt
 
     bool everOpen_ = false;
     bool switched_ = false;

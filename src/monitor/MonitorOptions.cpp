@@ -49,6 +49,15 @@ std::string MonitorUsage() {
            "  --scan                   list the networks the modem finds (state, long and\n"
            "                           short name, code, technology) and exit; a scan\n"
            "                           takes the modem up to 3 minutes\n"
+           "  --listen [ADDRESS:]PORT  serve the metrics for Prometheus at /metrics and the\n"
+           "                           last record at /record.json over HTTP on PORT of\n"
+           "                           ADDRESS (127.0.0.1 unless given; [::1]:PORT for IPv6)\n"
+           "  --mqtt URL               publish each record to an MQTT broker, with Home\n"
+           "                           Assistant discovery: mqtt://[USER@]HOST[:PORT][/PREFIX]\n"
+           "                           or mqtts://... (port 1883 or 8883, prefix celdara)\n"
+           "  --mqtt-ca FILE           the CA certificate of an mqtts:// broker\n"
+           "  --mqtt-password-file FILE  the broker password: the first line of FILE; without\n"
+           "                           it, the environment variable CELDARA_MQTT_PASSWORD\n"
            "  --list-ports             list the serial ports and exit\n"
            "  --help                   show this help and exit\n"
            "  --version                show the version and exit\n";
@@ -74,7 +83,8 @@ void ApplyFlag(const std::string& name, TMonitorOptions& options) {
 
 bool IsValueOption(const std::string& name) {
     return name == "--format" || name == "--interval" || name == "--count" || name == "--output" ||
-           name == "--operator";
+           name == "--operator" || name == "--listen" || name == "--mqtt" || name == "--mqtt-ca" ||
+           name == "--mqtt-password-file";
 }
 
 // One option with its value; false with what is wrong in `error`.
@@ -100,7 +110,17 @@ bool ApplyValue(const std::string& name, const std::string& value, TMonitorOptio
         options.Operator = value;
         if (!IsOperatorChoice(value))
             error = "--operator takes a numeric code such as 23002, or auto, not \"" + value + "\"";
+    } else if (name == "--listen") {
+        options.Listen = ParseListenAddress(value, error);
+    } else if (name == "--mqtt") {
+        options.MqttUrl = value;
+    } else if (name == "--mqtt-ca") {
+        options.MqttCaFile = value;
+    } else if (name == "--mqtt-password-file") {
+        options.MqttPasswordFile = value;
     }
+    if (value.empty() && name.rfind("--mqtt", 0) == 0)
+        error = name + " needs a value";
     return error.empty();
 }
 
@@ -149,6 +169,10 @@ std::optional<TMonitorOptions> ParseMonitorOptions(const std::vector<std::string
         return std::nullopt;
     }
     options.Port = ports.front();
+    options.Mqtt = MqttSettingsOf(options.MqttUrl, options.MqttCaFile, options.MqttPasswordFile,
+                                  std::getenv(kMqttPasswordVariable), error);
+    if (!error.empty())
+        return std::nullopt;
     return options;
 }
 

@@ -1,6 +1,8 @@
 // The command line of celdara-monitor.
 #pragma once
 
+#include "net/ListenAddress.h"
+#include "net/MqttSettings.h"
 #include "records/RecordFormat.h"
 
 #include <optional>
@@ -20,6 +22,13 @@ struct TMonitorOptions {
     bool Help = false;
     bool Version = false;
     std::string Port;
+    std::optional<TListenAddress> Listen; // --listen: serve /metrics and /record.json there
+    // --mqtt, --mqtt-ca and --mqtt-password-file as given, and the broker settings made of
+    // them with CELDARA_MQTT_PASSWORD; no settings without --mqtt.
+    std::string MqttUrl;
+    std::string MqttCaFile;
+    std::string MqttPasswordFile;
+    std::optional<TMqttSettings> Mqtt;
 };
 
 // The usage text that --help prints and a bad command line follows.

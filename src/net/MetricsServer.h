@@ -24,8 +24,9 @@ public:
     // The port listened on (the one the system chose when asked for port 0 by a test).
     quint16 Port() const;
 
-    // What the next request shows.
+    // What the next request shows, and what it is now.
     void Publish(TMetricsInput input);
+    const TMetricsInput& Shown() const { return input_; }
 
     const TGuardedTcpServer& Guard() const { return *tcp_; }
 
