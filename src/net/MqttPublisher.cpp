@@ -90,6 +90,7 @@ void TMqttPublisher::Begin(const TPollRecord& record) {
     mosquitto_connect_callback_set(client, &ConnectCallback);
     mosquitto_disconnect_callback_set(client, &DisconnectCallback);
     mosquitto_publish_callback_set(client, &PublishCallback);
+    mosquitto_log_callback_set(client, &LogCallback);
     const std::string offline = kNotAvailableText;
     int rc = mosquitto_will_set(client, availabilityTopic_.c_str(),
                                 static_cast<int>(offline.size()), offline.data(), 1, true);
@@ -119,7 +120,7 @@ void TMqttPublisher::Run() {
                                                        settings_.Port, kKeepAliveSeconds)
                              : mosquitto_reconnect_async(client_);
         first = false;
-        std::string reason = rc == MOSQ_ERR_SUCCESS ? "" : ErrorText(rc);
+        std::string reason = rc == MOSQ_ERR_SUCCESS ? "" : FailureText(rc);
         if (rc == MOSQ_ERR_SUCCESS && Serve(reason))
             delay = kFirstRetry;
         if (Stopping())
@@ -149,7 +150,7 @@ bool TMqttPublisher::Serve(std::string& reason) {
         if (stopping_ && (!connected_ || rc != MOSQ_ERR_SUCCESS || now > stopDeadline_))
             return steady;
         if (rc != MOSQ_ERR_SUCCESS) {
-            reason = refusal_.empty() ? ErrorText(rc) : refusal_;
+            reason = refusal_.empty() ? FailureText(rc) : refusal_;
             refusal_.clear();
             connected_ = false;
             return steady;
@@ -160,6 +161,17 @@ bool TMqttPublisher::Serve(std::string& reason) {
             return false;
         }
     }
+}
+
+// The library's word for a failure; for TLS, OpenSSL's reason, which the library only logs
+// ("OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed").
+std::string TMqttPublisher::FailureText(int code) {
+    std::lock_guard lock(logMutex_);
+    std::string text = ErrorText(code);
+    if (code == MOSQ_ERR_TLS && !tlsError_.empty())
+        text += ": " + tlsError_.substr(tlsError_.rfind(':') + 1);
+    tlsError_.clear();
+    return text;
 }
 
 void TMqttPublisher::Backoff(std::chrono::seconds delay) {
@@ -244,6 +256,14 @@ void TMqttPublisher::ConnectCallback(mosquitto*, void* self, int code) {
 
 void TMqttPublisher::DisconnectCallback(mosquitto*, void* self, int) {
     static_cast<TMqttPublisher*>(self)->OnDisconnect();
+}
+
+void TMqttPublisher::LogCallback(mosquitto*, void* self, int level, const char* text) {
+    auto* publisher = static_cast<TMqttPublisher*>(self);
+    if (level != MOSQ_LOG_ERR || std::string_view(text).find("OpenSSL") == std::string_view::npos)
+        return;
+    std::lock_guard lock(publisher->logMutex_);
+    publisher->tlsError_ = text;
 }
 
 void TMqttPublisher::PublishCallback(mosquitto*, void* self, int mid) {

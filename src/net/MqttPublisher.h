@@ -59,6 +59,8 @@ private:
     static void ConnectCallback(mosquitto*, void* self, int code);
     static void DisconnectCallback(mosquitto*, void* self, int code);
     static void PublishCallback(mosquitto*, void* self, int mid);
+    static void LogCallback(mosquitto*, void* self, int level, const char* text);
+    std::string FailureText(int code);
 
     const TMqttSettings settings_;
     const TSay say_;
@@ -82,6 +84,11 @@ private:
     std::optional<int> offlineMid_; // the "offline" publish a clean stop waits for
     bool offlineDelivered_ = false;
     std::string refusal_; // why the broker refused the last connection, if it did
+
+    // The library logs from whichever thread calls it, the main thread's publish too, which
+    // holds mutex_; so what it logs has a lock of its own.
+    std::mutex logMutex_;
+    std::string tlsError_; // OpenSSL's last complaint
 };
 
 } // namespace celdara

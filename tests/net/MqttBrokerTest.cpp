@@ -62,12 +62,13 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-// A mosquitto broker on `port` with its configuration in `folder`, anonymous or with a
-// password file; its log goes to its standard error (unbuffered), read with Log().
+// A mosquitto broker on `port` with its configuration in `folder`: anonymous, or what
+// `settings` say of the listener and who may connect. Its log goes to its standard error
+// (unbuffered), read with Log().
 class TBroker {
 public:
-    TBroker(quint16 port, const QString& folder, const QString& passwordFile = {})
-        : port_(port), folder_(folder), passwordFile_(passwordFile) {}
+    TBroker(quint16 port, const QString& folder, const QString& settings = "allow_anonymous true\n")
+        : port_(port), folder_(folder), settings_(settings) {}
     ~TBroker() { Stop(); }
 
     // Empty when the broker accepts connections, else what went wrong.
@@ -83,9 +84,7 @@ public:
                          .arg(QString::fromLocal8Bit(getpwuid(getuid())->pw_name))
                          .arg(port_)
                          .toUtf8());
-        config.write(passwordFile_.isEmpty()
-                         ? "allow_anonymous true\n"
-                         : "allow_anonymous false\npassword_file " + passwordFile_.toUtf8() + "\n");
+        config.write(settings_.toUtf8());
         config.close();
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(kBroker, {"-c", config.fileName()});
@@ -119,7 +118,7 @@ public:
 private:
     quint16 port_;
     QString folder_;
-    QString passwordFile_;
+    QString settings_;
     QProcess process_;
     std::string log_;
 };
@@ -340,6 +339,40 @@ private:
     std::vector<int> peers_;
 };
 
+// Runs the openssl program in `folder`; empty when it succeeded, else what it said.
+std::string OpenSsl(const QString& folder, const QStringList& args) {
+    QProcess openssl;
+    openssl.setWorkingDirectory(folder);
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start("openssl", args);
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0)
+        return "openssl " + args.join(' ').toStdString() + ": " +
+               openssl.errorString().toStdString() + openssl.readAll().toStdString();
+    return {};
+}
+
+// In `folder`: a certificate authority "<ca>.pem" with its key, and, when `server` is given,
+// "<server>.pem" and "<server>.key" for 127.0.0.1 signed by it. Empty when done.
+std::string MakeCertificates(const QString& folder, const QString& ca, const QString& server = {}) {
+    std::string failure =
+        OpenSsl(folder, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca + ".key",
+                         "-out", ca + ".pem", "-days", "2", "-subj", "/CN=" + ca});
+    if (!failure.empty() || server.isEmpty())
+        return failure;
+    QFile extensions(folder + "/" + server + ".ext");
+    extensions.open(QIODevice::WriteOnly);
+    extensions.write("subjectAltName=IP:127.0.0.1\n");
+    extensions.close();
+    failure = OpenSsl(folder, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", server + ".key",
+                               "-out", server + ".csr", "-subj", "/CN=127.0.0.1"});
+    if (!failure.empty())
+        return failure;
+    return OpenSsl(folder, {"x509", "-req", "-in", server + ".csr", "-CA", ca + ".pem", "-CAkey",
+                            ca + ".key", "-CAcreateserial", "-out", server + ".pem", "-days", "2",
+                            "-extfile", extensions.fileName()});
+}
+
 class MqttBrokerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -528,7 +561,8 @@ TEST_F(MqttBrokerTest, AUserWithThePasswordOfAFileOrTheEnvironment) {
     file.open(QIODevice::WriteOnly);
     file.write("s3cret\n");
     file.close();
-    TBroker broker(port_, folder_.path(), passwords);
+    TBroker broker(port_, folder_.path(),
+                   "allow_anonymous false\npassword_file " + passwords + "\n");
     ASSERT_EQ(broker.Start(), "");
     const QString url = QStringLiteral("mqtt://roof@127.0.0.1:%1").arg(port_);
     const std::string accepted = "k30, u'roof')"; // the broker's log of a user it let in
@@ -544,7 +578,8 @@ TEST_F(MqttBrokerTest, AUserWithThePasswordOfAFileOrTheEnvironment) {
 TEST_F(MqttBrokerTest, AWrongPasswordIsSaidOnceAndTheRecordsGoOn) {
     const QString passwords = Path("passwords");
     ASSERT_EQ(QProcess::execute("mosquitto_passwd", {"-c", "-b", passwords, "roof", "s3cret"}), 0);
-    TBroker broker(port_, folder_.path(), passwords);
+    TBroker broker(port_, folder_.path(),
+                   "allow_anonymous false\npassword_file " + passwords + "\n");
     ASSERT_EQ(broker.Start(), "");
     const QString records = Path("records.jsonl");
     TMonitor monitor(folder_.path(),
@@ -557,6 +592,36 @@ TEST_F(MqttBrokerTest, AWrongPasswordIsSaidOnceAndTheRecordsGoOn) {
     EXPECT_EQ(Occurrences(errors, "unreachable (refused: "), 1u) << errors;
     EXPECT_EQ(errors.find("wrong"), std::string::npos) << errors;
     ExpectRecordsWithoutGap(records, 4);
+}
+
+TEST_F(MqttBrokerTest, AnMqttsBrokerIsTrustedThroughItsCaAndNoOtherOne) {
+    ASSERT_EQ(MakeCertificates(folder_.path(), "ca", "server"), "");
+    ASSERT_EQ(MakeCertificates(folder_.path(), "stranger"), "");
+    // The program speaks TLS on the broker's first port; the test listens on a plain one.
+    const quint16 plain = FreePort();
+    TBroker broker(port_, folder_.path(),
+                   QStringLiteral("cafile %1/ca.pem\ncertfile %1/server.pem\nkeyfile "
+                                  "%1/server.key\nlistener %2 127.0.0.1\nallow_anonymous true\n")
+                       .arg(folder_.path())
+                       .arg(plain));
+    ASSERT_EQ(broker.Start(), "");
+    TSubscriber live(plain, "celdara/#");
+    ASSERT_TRUE(live.Connected());
+    const QString url = QStringLiteral("mqtts://127.0.0.1:%1").arg(port_);
+
+    TMonitor trusting(folder_.path(), {"--mqtt", url, "--mqtt-ca", Path("ca.pem")});
+    EXPECT_TRUE(live.WaitFor("/state", 2, 30s)) << trusting.Errors() << broker.Log();
+    EXPECT_EQ(trusting.Terminate(), 0);
+    EXPECT_EQ(live.On("/availability").back().Payload, "offline");
+
+    const std::size_t states = live.On("/state").size();
+    TMonitor doubting(folder_.path(), {"--mqtt", url, "--mqtt-ca", Path("stranger.pem")});
+    EXPECT_TRUE(
+        WaitUntil([&] { return doubting.Errors().find("unreachable") != std::string::npos; }, 10s));
+    EXPECT_EQ(doubting.Terminate(), 0);
+    EXPECT_EQ(live.On("/state").size(), states);
+    EXPECT_EQ(Occurrences(doubting.Errors(), "unreachable"), 1u) << doubting.Errors();
+    EXPECT_NE(doubting.Errors().find("certificate verify failed"), std::string::npos);
 }
 
 TEST_F(MqttBrokerTest, ABadCommandLineEndsWithCodeTwoAndSaysWhy) {
