@@ -156,7 +156,7 @@ TEST(CarrierRecords, TheCarrierColumnsFollowAllEarlierOnes) {
     // What earlier versions wrote ends with the sixth radio neighbour.
     EXPECT_EQ(at("carrier_count"), at("radio_neighbour6_rscp") + 1);
     EXPECT_EQ(at("carrier_scc4_sinr") + 1, at("registered"));
-    EXPECT_EQ(names.back(), "registered");
+    EXPECT_EQ(at("registered") + 1, at("imei"));
 }
 
 // ---- the level of the bar ------------------------------------------------------------------
@@ -251,7 +251,7 @@ TEST(RegisteredRecords, RegisteredWhenAnyDomainSaysHomeOrRoaming) {
         const std::string expected = c.registered;
         EXPECT_EQ(Column(SplitCsv(FormatRecord(TRecordFormat::Csv, r)), "registered"), expected);
         const std::string json = FormatRecord(TRecordFormat::JsonLines, r);
-        EXPECT_NE(json.find("\"registered\":" + (expected.empty() ? "null" : expected) + "}"),
+        EXPECT_NE(json.find("\"registered\":" + (expected.empty() ? "null" : expected) + ","),
                   std::string::npos)
             << json;
         // The fields of earlier versions keep telling +CREG's own state.
