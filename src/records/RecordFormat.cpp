@@ -146,9 +146,14 @@ Value RegisteredValue(const TModemStatus& s) {
     return told ? Value("false") : std::nullopt;
 }
 
-// The values of the record after the radio and its carriers.
+// The values of the record after the radio and its carriers. The identity follows every
+// column older files have, so that their readers find each where it was.
 std::vector<TField> TailFields(const TPollRecord& r) {
-    return {{"registered", RegisteredValue(r.Status)}};
+    return {
+        {"registered", RegisteredValue(r.Status)},
+        {"imei", Text(!r.Imei.empty(), r.Imei), true},
+        {"firmware", Text(!r.Firmware.empty(), r.Firmware), true},
+    };
 }
 
 // The values of the record before the cells.
@@ -309,6 +314,10 @@ std::string TextLine(const TPollRecord& record) {
     const std::string activity = value("activity");
     if (activity != "?" && activity != "ready")
         line += "  [" + activity + "]";
+    if (!record.Imei.empty())
+        line += "  imei " + TextAsUtf8(record.Imei);
+    if (!record.Firmware.empty())
+        line += "  firmware " + TextAsUtf8(record.Firmware);
     // Whatever the modem wrote, nothing of it may drive the terminal the line is printed on.
     return VisibleText(line);
 }
