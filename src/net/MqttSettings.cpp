@@ -139,14 +139,20 @@ std::optional<TMqttSettings> ParseMqttUrl(std::string_view url, std::string& err
 
 namespace {
 
-bool ReadPassword(const std::string& file, std::string& password, std::string& error) {
-    const std::error_code failure = ReadFirstLine(file, password);
+// The first line of the file an option names; false with why it cannot be read in `error`.
+bool ReadOptionFile(const char* option, const std::string& file, std::string& line,
+                    std::string& error) {
+    const std::error_code failure = ReadFirstLine(file, line);
     if (failure == std::errc::invalid_argument)
-        error = "--mqtt-password-file: " + file + " is not a regular file";
+        error = std::string(option) + ": " + file + " is not a regular file";
     else if (failure)
         error =
-            "--mqtt-password-file: cannot read " + file + ": " + SystemErrorText(failure.value());
-    else if (password.empty())
+            std::string(option) + ": cannot read " + file + ": " + SystemErrorText(failure.value());
+    return !failure;
+}
+
+bool ReadPassword(const std::string& file, std::string& password, std::string& error) {
+    if (ReadOptionFile("--mqtt-password-file", file, password, error) && password.empty())
         error = "--mqtt-password-file: the first line of " + file + " is empty";
     return error.empty();
 }
@@ -169,6 +175,10 @@ std::optional<TMqttSettings> MqttSettingsOf(std::string_view url, const std::str
         error = "--mqtt-ca is for an mqtts:// broker";
         return std::nullopt;
     }
+    // Read once here, so that a mistyped name is a bad command line and not an outage.
+    std::string firstLine;
+    if (!caFile.empty() && !ReadOptionFile("--mqtt-ca", caFile, firstLine, error))
+        return std::nullopt;
     settings->CaFile = caFile;
     if (!passwordFile.empty()) {
         if (settings->User.empty()) {

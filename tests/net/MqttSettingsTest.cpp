@@ -155,6 +155,10 @@ TEST_F(MqttPasswordTest, BadCombinationsAndFilesSayWhatIsWrong) {
         {"empty file", "mqtt://u@h", "", File("empty", ""), "is empty"},
         {"empty first line", "mqtt://u@h", "", File("blank", "\nsecond\n"), "is empty"},
         {"bad URL", "mqtt://u:pw@h", "", "", "--mqtt-password-file"},
+        {"missing CA", "mqtts://h", (folder_ / "none.pem").string(), "",
+         "--mqtt-ca: cannot read " + (folder_ / "none.pem").string()},
+        {"CA folder", "mqtts://h", folder_.string(), "",
+         "--mqtt-ca: " + folder_.string() + " is not a regular file"},
     };
     for (const Case& c : cases) {
         std::string error;
