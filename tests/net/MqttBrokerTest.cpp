@@ -436,6 +436,10 @@ TEST_F(MqttBrokerTest, StatesDiscoveryAndOfflineOnACleanStop) {
         ASSERT_TRUE(json->Member("port"));
         EXPECT_EQ(json->Member("port")->Text, "virtual-lte-modem");
         EXPECT_TRUE(json->Member("time"));
+        // The simulated modem has an IMEI, and that is the key.
+        ASSERT_TRUE(json->Member("imei"));
+        EXPECT_EQ(json->Member("imei")->Text, key);
+        EXPECT_EQ(json->Member("imei")->Text.size(), 15u);
     }
     ExpectRetainedAnnouncement(port_, key);
 
