@@ -44,9 +44,11 @@ const TSeriesScale& ScaleOf(TGraphSeries series) {
 }
 
 std::optional<int> SeriesValueOf(const TGraphSample& sample, TGraphSeries series) {
+    if (sample.Level < 0)
+        return std::nullopt;
     const TSeriesScale& scale = ScaleOf(series);
     if (series == TGraphSeries::Level)
-        return std::clamp(sample.Level, 0, scale.Span);
+        return std::min(sample.Level, scale.Span);
     const std::optional<double>& value = series == TGraphSeries::Rsrp ? sample.Rsrp : sample.Sinr;
     if (!value || !std::isfinite(*value))
         return std::nullopt;
@@ -69,11 +71,8 @@ void TSignalHistory::Add(std::chrono::system_clock::time_point time, const TGrap
 std::vector<int> TSignalHistory::Series(TGraphSeries series) const {
     std::vector<int> values;
     values.reserve(entries_.size());
-    int last = 0;
-    for (const TEntry& entry : entries_) {
-        last = SeriesValueOf(entry.Sample, series).value_or(last);
-        values.push_back(last);
-    }
+    for (const TEntry& entry : entries_)
+        values.push_back(SeriesValueOf(entry.Sample, series).value_or(kSeriesGap));
     return values;
 }
 

@@ -31,22 +31,26 @@ struct TSeriesScale {
 };
 const TSeriesScale& ScaleOf(TGraphSeries series);
 
+// What a series draws where nothing was measured: the graph leaves a gap there.
+inline constexpr int kSeriesGap = -1;
+
 // A sample on its series' graph scale, clamped to 0..Span; nothing when the sample lacks the
-// measurement. The level below 0 (a cycle without a value) is drawn as 0, as it always was.
+// measurement. A cycle without a value (a level below 0: a time-out, a cleared status) has
+// nothing in any series, whatever else it carries.
 std::optional<int> SeriesValueOf(const TGraphSample& sample, TGraphSeries series);
 
 class TSignalHistory {
 public:
     explicit TSignalHistory(std::size_t capacity) : capacity_(capacity) {}
 
-    // A level below 0 is a cycle without a value (the graph draws it as 0).
+    // A level below 0 is a cycle without a value (a gap in every series).
     void Add(std::chrono::system_clock::time_point time, int value);
     void Add(std::chrono::system_clock::time_point time, const TGraphSample& sample);
     std::size_t Size() const { return entries_.size(); }
 
-    // The history as one series on its graph scale, oldest first. A sample without the
-    // measurement repeats the value before it (0 at the start): the line holds instead of
-    // falling to a value nobody measured.
+    // The history as one series on its graph scale, oldest first, kSeriesGap where a sample
+    // has no value in that series: drawn again as another series, the graph shows what was
+    // measured and nothing in between, neither a 0 nor the value before held on.
     std::vector<int> Series(TGraphSeries series) const;
 
     // "time,level,rsrp,sinr" and one row per value, oldest first; what a cycle did not

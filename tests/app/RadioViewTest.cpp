@@ -448,16 +448,24 @@ TEST_F(AppTest, TheGraphsMenuDrawsRsrpOrSinrAndIsRemembered) {
     EXPECT_EQ(graph.UsageLabel(), "dBm");
     EXPECT_EQ(graph.MaxValue(), 96);
     EXPECT_EQ(graph.UsageCaption(), "RSRP");
-    // -100, held over the cycle without an RSRP, then -90 dBm on the -140 dBm based scale.
-    EXPECT_EQ(std::vector<int>(graph.History().Values().begin(), graph.History().Values().end()),
-              (std::vector<int>{40, 40, 50}));
+    // -100, a gap for the cycle without an RSRP, then -90 dBm on the -140 dBm based scale.
+    const auto drawn = [&graph] {
+        return std::vector<int>(graph.History().Values().begin(), graph.History().Values().end());
+    };
+    EXPECT_EQ(drawn(), (std::vector<int>{40, -1, 50}));
     EXPECT_EQ(graph.UsageValue() + graph.ValueOffset(), -90);
-    w.SetGraphSample({80, std::nullopt, std::nullopt});
-    EXPECT_EQ(graph.UsageValue() + graph.ValueOffset(), -90);
+    w.SetGraphSample({80, std::nullopt, 25.0});
+    EXPECT_EQ(graph.UsageValue(), widgets::TrkwXPGraph::kNoValue);
+    EXPECT_EQ(graph.UsageBarText(), QString(QChar(0x2013)));
 
+    // Drawn live or again from the history, the same points and the same gaps.
     w.findChild<QAction*>("mnuGraphSinr")->trigger();
-    EXPECT_EQ(graph.UsageValue() + graph.ValueOffset(), 20);
+    EXPECT_EQ(drawn(), (std::vector<int>{30, -1, 40, 45}));
+    EXPECT_EQ(graph.UsageValue() + graph.ValueOffset(), 25);
     EXPECT_EQ(graph.UsageLabel(), "dB");
+    w.findChild<QAction*>("mnuGraphRsrp")->trigger();
+    EXPECT_EQ(drawn(), (std::vector<int>{40, -1, 50, -1}));
+    w.findChild<QAction*>("mnuGraphSinr")->trigger();
 
     TfrmMain& again = OpenWindow();
     EXPECT_EQ(again.GraphSeries(), TGraphSeries::Sinr);
