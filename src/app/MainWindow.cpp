@@ -396,7 +396,19 @@ void TfrmMain::termMainTermSendData(const std::uint8_t* data, int count) {
 
 void TfrmMain::cmbPortChange() {
     VTolmAppInfo1->WriteSetting("Connection", "COMPort", PortBoxText());
+    // The port the machine already works with, picked again (the start's choice taken from
+    // the list a moment later) or entered again, is not opened a second time: that would
+    // drop a connection that is being prepared or polled and start it over. A port that
+    // failed or was lost is tried again at once.
+    if (WorksWithChosenPort())
+        return;
     monitor_->EnterState(msInit);
+}
+
+bool TfrmMain::WorksWithChosenPort() {
+    const TMachineState state = monitor_->State();
+    return LyrComm321->IsOpen() && LyrComm321->CommPort() == PortBoxText() &&
+           (state == msPrepare || state == msPoll || state == msAnswer);
 }
 
 void TfrmMain::cmbPortDropDown() {

@@ -170,6 +170,8 @@ private:
     void tmrShowTimer(TObject* Sender);
     void termMainTermSendData(const std::uint8_t* data, int count);
     void cmbPortChange();
+    // The machine prepares or polls the port the box names, on the port open now.
+    bool WorksWithChosenPort();
     void cmbPortDropDown();
     void CreatePortWatch();
     void ReadPorts();

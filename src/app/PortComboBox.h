@@ -59,8 +59,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // `always` for Enter and a pick, which may open the same port anew; the focus leaving
-    // commits only a change.
+    // `always` for Enter and a pick, which commit the same port again (the window tries a
+    // failed one at once); the focus leaving commits only a change.
     void Commit(bool always);
     // A key the box takes for itself: Enter commits, and an Alt chord that no menu or
     // button claimed is swallowed rather than typed as its letter.
