@@ -241,19 +241,22 @@ void TfrmMain::CreateCellsAndOperators(QVBoxLayout* layout) {
     layout->addLayout(lower);
 }
 
-// Panels as wide as their texts. None stretches: in a narrow window they give way
-// together, so that no panel (the operator's least of all) is cut down to nothing.
+// Panels as wide as their texts, in one row across the bar. In a narrow window they give way
+// together, so that no panel (the operator's least of all) is cut down to nothing; while the
+// port cannot be used, the port panel's reason goes first (ShowPortState).
 void TfrmMain::CreateStatusBar(QVBoxLayout* layout) {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(true);
+    StatusPanelRow = new TStatusRow(StatusBar1);
+    StatusPanelRow->setObjectName("StatusBar1_Panels");
     // The machine writes these panels in its own (English) words; so do their first texts.
     const char* initial[3] = {"COM?", "Device: ?", "Operator: ?"};
     for (int i = 0; i < 3; ++i) {
-        StatusPanels[i] = new TStatusPanel(initial[i], StatusBar1);
+        StatusPanels[i] = StatusPanelRow->AddPanel(initial[i]);
         StatusPanels[i]->setObjectName(QString("StatusBar1_Panel%1").arg(i));
-        StatusBar1->addWidget(StatusPanels[i], 0);
     }
+    StatusBar1->addWidget(StatusPanelRow, 1);
     layout->addWidget(StatusBar1);
 }
 

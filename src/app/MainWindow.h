@@ -39,6 +39,7 @@ class SerialModemPort;
 class TRadioPanelView;
 class TNetworkScanDialog;
 class TStatusPanel;
+class TStatusRow;
 class TLyrComm32;
 class TTimer;
 class VTolmAppInfo;
@@ -78,6 +79,8 @@ public:
     QGroupBox* rgpOperators = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     TStatusPanel* StatusPanels[3] = {};
+    // The row that holds the panels and shares the bar's width among them.
+    TStatusRow* StatusPanelRow = nullptr;
     QAction* mnuDebugTerminal = nullptr;
     QAction* mnuReconnect = nullptr;
     QAction* mnuSaveHistory = nullptr;

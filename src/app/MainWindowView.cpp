@@ -100,6 +100,9 @@ std::string TfrmMain::PortBoxText() {
 }
 
 void TfrmMain::ShowPortState(TCommState state) {
+    // A port that cannot be used: why, in the port panel, is what the user must read.
+    if (state != CommStateFirst)
+        StatusPanelRow->SetFirstPanel(state == CommStateConnected ? -1 : kPanelPort);
     switch (state) {
     case CommStateFailed:
         SetComboFontColor(cmbPort, Qt::red);

@@ -1,13 +1,17 @@
 #include "app/StatusPanel.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
+#include <numeric>
 
 namespace celdara {
 
 namespace {
 constexpr int kReadableChars = 12;
+constexpr int kPanelSpacing = 4;
+const QChar kEllipsis(0x2026);
 } // namespace
 
 TStatusPanel::TStatusPanel(const QString& text, QWidget* parent) : QLabel(parent) {
@@ -20,14 +24,32 @@ TStatusPanel::TStatusPanel(const QString& text, QWidget* parent) : QLabel(parent
 void TStatusPanel::SetFullText(const QString& text) {
     setText(text);
     setToolTip(text);
+    // The row shares its width anew at once, so that what the panel shows is never that of
+    // the text before.
+    if (auto* row = dynamic_cast<TStatusRow*>(parentWidget()))
+        row->PanelChanged();
 }
 
 QString TStatusPanel::ShownText() const {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    const QFontMetrics metrics = fontMetrics();
+    const int width = contentsRect().width();
+    const QString whole = text();
+    if (metrics.horizontalAdvance(whole) <= width)
+        return whole;
+    const QString cut = metrics.elidedText(whole, Qt::ElideRight, width);
+    // Cut after the last whole word ("operator not known…", not "operator not known, re…"),
+    // unless that would leave less than the readable start or drop a third of what fits.
+    QString kept = cut.endsWith(kEllipsis) ? cut.chopped(1) : cut;
+    const int space = kept.lastIndexOf(' ');
+    if (space < std::max<qsizetype>(kReadableChars, kept.size() * 2 / 3))
+        return cut;
+    kept.truncate(space);
+    while (!kept.isEmpty() && QStringLiteral(",;:-(").contains(kept.back()))
+        kept.chop(1);
+    return kept + kEllipsis;
 }
 
 QSize TStatusPanel::minimumSizeHint() const {
-    // Each panel keeps the start of its text readable; past that the panels share the cut.
     const QSize full = QLabel::minimumSizeHint();
     const QMargins m = contentsMargins();
     const int margins = m.left() + m.right() + 2 * frameWidth();
@@ -39,6 +61,138 @@ void TStatusPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     style()->drawItemText(&painter, contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, palette(),
                           isEnabled(), ShownText(), foregroundRole());
+}
+
+namespace {
+
+// Shares `room` among the panels not yet served, each up to what it would still take, in
+// proportion to that; the pixels lost to rounding go to the first that can take them.
+void ShareInProportion(const std::vector<TPanelWidth>& panels, std::vector<int>& widths, int room,
+                       int skip) {
+    long long lacking = 0;
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        if (int(i) != skip)
+            lacking += panels[i].Wanted - widths[i];
+    if (lacking <= 0 || room <= 0)
+        return;
+    int given = 0;
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        if (int(i) == skip)
+            continue;
+        const int share = int((panels[i].Wanted - widths[i]) * (long long)room / lacking);
+        widths[i] += share;
+        given += share;
+    }
+    for (std::size_t i = 0; i < panels.size() && given < room; ++i) {
+        if (int(i) != skip && widths[i] < panels[i].Wanted) {
+            ++widths[i];
+            ++given;
+        }
+    }
+}
+
+} // namespace
+
+std::vector<int> ShareStatusWidths(const std::vector<TPanelWidth>& panels, int available,
+                                   int first) {
+    std::vector<int> widths(panels.size(), 0);
+    available = std::max(available, 0);
+    const auto sum = [&panels](int TPanelWidth::*field) {
+        return std::accumulate(panels.begin(), panels.end(), 0LL,
+                               [field](long long total, const TPanelWidth& panel) {
+                                   return total + std::max(panel.*field, 0);
+                               });
+    };
+    if (sum(&TPanelWidth::Wanted) <= available) {
+        for (std::size_t i = 0; i < panels.size(); ++i)
+            widths[i] = std::max(panels[i].Wanted, 0);
+        return widths;
+    }
+    const long long least = sum(&TPanelWidth::Least);
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        const int keep = std::clamp(panels[i].Least, 0, std::max(panels[i].Wanted, 0));
+        widths[i] = least > available ? int(keep * (long long)available / least) : keep;
+    }
+    if (least >= available)
+        return widths;
+    int room = available - std::accumulate(widths.begin(), widths.end(), 0);
+    if (first >= 0 && first < int(panels.size())) {
+        const int more = std::min(room, std::max(panels[first].Wanted - widths[first], 0));
+        widths[first] += more;
+        room -= more;
+    }
+    ShareInProportion(panels, widths, room, first);
+    return widths;
+}
+
+TStatusRow::TStatusRow(QWidget* parent) : QWidget(parent) {}
+
+TStatusPanel* TStatusRow::AddPanel(const QString& text) {
+    auto* panel = new TStatusPanel(text, this);
+    panels_.push_back(panel);
+    PanelChanged();
+    return panel;
+}
+
+void TStatusRow::PanelChanged() {
+    // The bar asks for the row's new width (the window's own hint follows).
+    updateGeometry();
+    Arrange();
+}
+
+void TStatusRow::SetFirstPanel(int index) {
+    if (index == first_)
+        return;
+    first_ = index;
+    Arrange();
+}
+
+QSize TStatusRow::sizeHint() const {
+    int width = -kPanelSpacing;
+    int height = 0;
+    for (const TStatusPanel* panel : panels_) {
+        height = std::max(height, panel->sizeHint().height());
+        if (!panel->text().isEmpty())
+            width += panel->sizeHint().width() + kPanelSpacing;
+    }
+    return {std::max(width, 0), height};
+}
+
+QSize TStatusRow::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
+
+bool TStatusRow::event(QEvent* event) {
+    // A panel's font or style changed its size.
+    if (event->type() == QEvent::LayoutRequest)
+        Arrange();
+    return QWidget::event(event);
+}
+
+void TStatusRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Arrange();
+}
+
+void TStatusRow::Arrange() {
+    std::vector<TPanelWidth> asks;
+    int spacing = -kPanelSpacing;
+    for (const TStatusPanel* panel : panels_) {
+        if (panel->text().isEmpty()) {
+            asks.push_back({});
+            continue;
+        }
+        asks.push_back({panel->sizeHint().width(), panel->minimumSizeHint().width()});
+        spacing += kPanelSpacing;
+    }
+    const std::vector<int> widths = ShareStatusWidths(asks, width() - std::max(spacing, 0), first_);
+    int x = 0;
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        // An empty panel takes no room: no empty frame between two texts.
+        panels_[i]->setGeometry(x, 0, widths[i], height());
+        if (widths[i] > 0)
+            x += widths[i] + kPanelSpacing;
+    }
 }
 
 } // namespace celdara
