@@ -2,17 +2,18 @@
 // offscreen platform, so no display is needed and nothing appears on screen.
 //
 //   celdara-screenshots FOLDER        the main window after about ten seconds of polling the
-//                                     simulated GSM modem and the LTE one, the terminal beside
-//                                     it, the terminal with traffic of every kind, the signal
+//                                     simulated GSM modem and the LTE one, the window's terminal
+//                                     with the start and the first poll cycle of the GSM modem,
+//                                     the terminal with traffic of every kind, the signal
 //                                     graph and every gauge kind, and the network search's
 //                                     dialog while it searches and with its list
 //   celdara-screenshots --doc FOLDER  only the pictures of the README and the help document,
-//                                     under their names there (screenshot.png, terminal.png,
-//                                     screenshot-lte.png, screenshot-carriers.png: the LTE
-//                                     modem in its 5G NSA phase, after 40 seconds,
-//                                     screenshot-cs.png: the LTE modem's window in Czech,
-//                                     screenshot-switching.png: during an operator switch,
-//                                     screenshot-port-failed.png: after the port box was
+//                                     under their names there (screenshot.png, terminal.png:
+//                                     the start and the first poll cycle, screenshot-lte.png,
+//                                     screenshot-carriers.png: the LTE modem in its 5G NSA phase,
+//                                     after 40 seconds, screenshot-cs.png: the LTE modem's window
+//                                     in Czech, screenshot-switching.png: during an operator
+//                                     switch, screenshot-port-failed.png: after the port box was
 //                                     committed to a name that does not open)
 //
 // The window keeps its settings in a temporary folder: the user's own are never touched.
@@ -102,20 +103,47 @@ void CloseWindow(TfrmMain* window) {
     QCoreApplication::processEvents();
 }
 
-// The main window polling a built-in simulated modem for `ms`, and its terminal with all
-// traffic shown, as the debug menu entry gives it (no terminal picture without
-// `terminalName`).
-void ShootMainWindow(Shots& shots, const char* port, const QString& windowName,
-                     const QString& terminalName = {}, int ms = 10000) {
+// The main window polling a built-in simulated modem for `ms`.
+void ShootMainWindow(Shots& shots, const char* port, const QString& name, int ms = 10000) {
     TfrmMain* window = OpenPolling(port);
     Wait(ms);
-    shots.Save(window->grab().toImage(), windowName);
-    if (!terminalName.isEmpty()) {
-        window->mnuDebugTerminal->trigger();
-        Wait(1500);
-        window->termMain->FlushView();
-        shots.Save(window->termMain->Form()->grab().toImage(), terminalName);
-    }
+    shots.Save(window->grab().toImage(), name);
+    CloseWindow(window);
+}
+
+// Lets the event loop run until `done`, looked at after every event, or for at most `ms`
+// milliseconds.
+bool WaitClosely(const std::function<bool()>& done, int ms) {
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    look.start();
+    loop.exec();
+    return done();
+}
+
+// The terminal of the window as the debug menu entry shows it, with the traffic of the start
+// on the simulated GSM modem and of its first poll cycle: the debug traffic is turned off as
+// the cycle ends, before the next poll is sent (the machine waits 10 ms first), and the
+// terminal is tall enough for all of it.
+void ShootStartTerminal(Shots& shots, const QString& name) {
+    auto* window = new TfrmMain(&Application());
+    window->show();
+    window->mnuDebugTerminal->trigger();
+    QCoreApplication::processEvents();
+    if (!WaitClosely([window] { return window->Monitor().CompletedCycles() >= 1; }, 15000))
+        std::fprintf(stderr, "celdara-screenshots: the simulated modem was not polled\n");
+    window->mnuDebugTerminal->setChecked(false);
+    QWidget* terminal = window->termMain->Form();
+    terminal->resize(640, 800);
+    Wait(1500);
+    window->termMain->FlushView();
+    shots.Save(terminal->grab().toImage(), name);
     CloseWindow(window);
 }
 
@@ -428,15 +456,17 @@ int main(int argc, char** argv) {
 
     Shots shots(QString::fromLocal8Bit(folder));
     if (doc) {
-        ShootMainWindow(shots, kVirtualModemPort, "screenshot.png", "terminal.png");
+        ShootMainWindow(shots, kVirtualModemPort, "screenshot.png");
+        ShootStartTerminal(shots, "terminal.png");
         ShootMainWindow(shots, kLteVirtualModemPort, "screenshot-lte.png");
         // Past the 25 seconds of LTE alone, in the middle of the NR leg's phase.
-        ShootMainWindow(shots, kLteVirtualModemPort, "screenshot-carriers.png", {}, 40000);
+        ShootMainWindow(shots, kLteVirtualModemPort, "screenshot-carriers.png", 40000);
         ShootCzech(shots);
         ShootSwitching(shots);
         ShootPortFailed(shots);
     } else {
-        ShootMainWindow(shots, kVirtualModemPort, "main-window.png", "terminal-in-program.png");
+        ShootMainWindow(shots, kVirtualModemPort, "main-window.png");
+        ShootStartTerminal(shots, "terminal-in-program.png");
         ShootMainWindow(shots, kLteVirtualModemPort, "main-window-lte.png");
         ShootNetworkScan(shots);
         ShootTerminal(shots);
