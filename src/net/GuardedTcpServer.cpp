@@ -1,5 +1,7 @@
 #include "net/GuardedTcpServer.h"
 
+#include "net/RefusedSocket.h"
+
 #include <QTcpSocket>
 #include <vector>
 
@@ -19,15 +21,14 @@ TGuardedTcpServer::TGuardedTcpServer(const THttpLimits& limits, QObject* parent)
 }
 
 void TGuardedTcpServer::incomingConnection(qintptr handle) {
+    if (Connections() >= limits_.MaxConnections) {
+        ++refused_;
+        RefuseAcceptedSocket(handle);
+        return;
+    }
     auto* socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(handle)) {
         delete socket;
-        return;
-    }
-    if (Connections() >= limits_.MaxConnections) {
-        ++refused_;
-        socket->abort();
-        socket->deleteLater();
         return;
     }
     ++accepted_;

@@ -144,9 +144,12 @@ TEST_F(HttpGuardTest, TwoHundredHeldConnectionsAreRefusedBeyondTheLimit) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return server_->Guard().Connections() == limits.MaxConnections; }, 5000));
     // While they are held, one more is refused rather than kept waiting...
-    EXPECT_EQ(Request(server_->Port(), "/metrics").Status, 0);
+    auto turnedAway = Connect();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return turnedAway->state() == QAbstractSocket::UnconnectedState; }, 2000));
+    EXPECT_EQ(turnedAway->bytesAvailable(), 0);
     const long refusedBefore = server_->Guard().Refused();
-    EXPECT_GE(refusedBefore, 1);
+    EXPECT_EQ(refusedBefore, 1);
     // In groups the listening socket's queue in the kernel can take (50), so that each
     // connection reaches the server rather than waiting in a full queue.
     int most = 0;
