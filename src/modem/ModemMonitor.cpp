@@ -321,6 +321,8 @@ void ModemMonitor::StepPrepare() {
     switch (Step_) {
     case 0:
         ClearShown();
+        CycleStart_.reset();
+        CycleTimedOut_ = false;
         EchoTraffic_ = true;
         TermLine("machine: PREPARE");
         Exchange_.Send("ATE0+COPS=0\r", 2000);
@@ -391,20 +393,22 @@ void ModemMonitor::PollStatus() {
     case 0:
         EchoTraffic_ = false;
         ClearModemStatus(WorkStatus_);
-        Exchange_.Wait(10);
+        Exchange_.Wait(PauseBeforeCycle());
         Next(1, false);
         break;
     case 1:
-        if (Exchange_.TimedOut())
+        if (Exchange_.TimedOut() || ServeBetweenCycles())
             Next(2, true);
         break;
     case 2:
+        MarkCycleStart();
         Exchange_.Send(PollCommand, 500);
         PendingReplies_ = 255;
         Next(3, false);
         break;
     case 3:
         if (Exchange_.TimedOut()) {
+            CycleTimedOut_ = true;
             view_.SetGraphValue(-1);
             Exchange_.Stop();
             WorkStatus_.LevelValid = false;
@@ -580,9 +584,56 @@ void ModemMonitor::EndCycle() {
     }
     CopyToShown();
     ++CompletedCycles_;
+    if (CycleTimedOut_)
+        ++CycleTimeouts_;
+    CycleTimedOut_ = false;
     view_.PollCycleCompleted();
     Exchange_.Stop();
     EnterState(msAnswer);
+}
+
+void ModemMonitor::MarkCycleStart() {
+    const Tick now = distTop_.Clock().Now();
+    // A paced cycle counts from when it was due, so that the lateness of the tick that
+    // started it does not add up over the hours; one started early (a switch) or much
+    // later (a long scan, a call) starts the count anew.
+    if (PollIntervalMs > 0 && CycleStart_) {
+        const Tick due = static_cast<Tick>(*CycleStart_ + static_cast<Tick>(PollIntervalMs));
+        if (static_cast<Tick>(now - due) < static_cast<Tick>(PollIntervalMs)) {
+            CycleStart_ = due;
+            return;
+        }
+    }
+    CycleStart_ = now;
+}
+
+int ModemMonitor::PauseBeforeCycle() {
+    constexpr int kBreathMs = 10;
+    if (PollIntervalMs <= kBreathMs || !CycleStart_)
+        return kBreathMs;
+    const Tick since = static_cast<Tick>(distTop_.Clock().Now() - *CycleStart_);
+    if (since >= static_cast<Tick>(PollIntervalMs - kBreathMs))
+        return kBreathMs;
+    return PollIntervalMs - static_cast<int>(since);
+}
+
+bool ModemMonitor::ServeBetweenCycles() {
+    if (PollIntervalMs <= 0)
+        return false;
+    if (port_.IsRinging()) {
+        // Answered now; the poll then waits out the rest of its interval.
+        EnterState(msAnswer);
+        return false;
+    }
+    if (PendingOperator_.empty() && !ScanRequested_)
+        return false;
+    Exchange_.Stop();
+    return true;
+}
+
+void ModemMonitor::ServeSoon() {
+    if (PollIntervalMs > 0 && State_ == msPoll && Step_ == 1)
+        Exchange_.Hurry();
 }
 
 void ModemMonitor::StepAnswer() {

@@ -71,6 +71,12 @@ public:
     // anew once it returns. Off, a lost port stays failed, without retries, until the next
     // EnterState(msInit) (a port chosen again).
     bool ReconnectLostPort = true;
+    // 0: one cycle after the other, as fast as the modem answers. Otherwise a whole cycle
+    // (status, radio queries, carriers, cells) starts every PollIntervalMs, measured from
+    // start to start, and between cycles nothing is sent: one long wait of the exchange. An
+    // operator switch or a scan asked for meanwhile starts the next cycle at once (its end
+    // serves them), a ringing line is answered at once, typed commands go out as ever.
+    int PollIntervalMs = 0;
 
     // Inspection (tests, the window).
     TMachineState State() const { return State_; }
@@ -88,6 +94,8 @@ public:
     const TModemStatus& WorkStatus() const { return WorkStatus_; }
     TModemStatus ShownStatus() const;
     std::uint64_t CompletedCycles() const { return CompletedCycles_; }
+    // The completed cycles whose status command ended by its time-out rather than its "OK".
+    std::uint64_t CycleTimeouts() const { return CycleTimeouts_; }
     const TLineFraming& Framing() const { return Framing_; }
     // True while the window says that nothing answers on the open port.
     bool SilentPortHint() const { return SilentHint_; }
@@ -146,6 +154,16 @@ private:
     // A scan asked for or under way ends unanswered: the port went.
     void DropScan(const std::string& why);
     void EndCycle();
+    // The pause before the next cycle's status command: the rest of PollIntervalMs since
+    // the last one began, or the short breath between continuous cycles.
+    int PauseBeforeCycle();
+    // Sets CycleStart_ as the status command goes out.
+    void MarkCycleStart();
+    // Between paced cycles: a ringing line is answered, and a switch or scan asked for
+    // starts the cycle now. False when the wait goes on.
+    bool ServeBetweenCycles();
+    // A request of the user while the paced machine waits: the wait ends at the next tick.
+    void ServeSoon();
     // An unsolicited registration line updates the status; false for any other line.
     bool TakeUnsolicited(const std::string& line);
 
@@ -227,6 +245,10 @@ private:
     int SilentResends_ = 0;
     bool SilentHint_ = false;
     std::uint64_t CompletedCycles_ = 0;
+    std::uint64_t CycleTimeouts_ = 0;
+    bool CycleTimedOut_ = false;
+    // When the last cycle began (for a paced one: was due); none before a connection's first.
+    std::optional<Tick> CycleStart_;
 };
 
 } // namespace celdara

@@ -15,6 +15,7 @@ void ModemMonitor::RequestNetworkScan() {
     if (NetworkScanBusy())
         return;
     ScanRequested_ = true;
+    ServeSoon();
 }
 
 bool ModemMonitor::NetworkScanBusy() const {

@@ -9,6 +9,7 @@ void ModemMonitor::rgpOperatorsClick(int index, const std::string& itemText) {
     if (index == 0) {
         PendingOperator_ = "AUTO";
         view_.SetOperatorGroupEnabled(false);
+        ServeSoon();
         return;
     }
     std::size_t a = itemText.find('(');
@@ -19,6 +20,7 @@ void ModemMonitor::rgpOperatorsClick(int index, const std::string& itemText) {
         return;
     PendingOperator_ = itemText.substr(a + 1, b - a - 1);
     view_.SetOperatorGroupEnabled(false);
+    ServeSoon();
 }
 
 void ModemMonitor::ShowSelection() {
