@@ -61,6 +61,22 @@ namespace {
 constexpr int kDefaultSpeed = 1; // "3 seconds"
 constexpr int kMinimumDefaultWidth = 555;
 constexpr int kDefaultHeight = 437;
+
+// The device panel's hint: its whole text and, once the modem told them, its IMEI and
+// firmware revision. Set only on a change: each setting is an event for the panel.
+void ShowDeviceIdentity(TStatusPanel& panel, const std::string& imei, const std::string& firmware) {
+    const QString i = QString::fromStdString(imei), f = QString::fromStdString(firmware);
+    QString identity;
+    if (!imei.empty() && !firmware.empty())
+        identity = QCoreApplication::translate("TfrmMain", "IMEI: %1, firmware: %2").arg(i, f);
+    else if (!imei.empty())
+        identity = QCoreApplication::translate("TfrmMain", "IMEI: %1").arg(i);
+    else if (!firmware.empty())
+        identity = QCoreApplication::translate("TfrmMain", "Firmware: %1").arg(f);
+    const QString hint = identity.isEmpty() ? panel.text() : panel.text() + '\n' + identity;
+    if (panel.toolTip() != hint)
+        panel.setToolTip(hint);
+}
 } // namespace
 
 TfrmMain::TfrmMain(TComponent* owner) : VTolmImprovedForm(owner) {
@@ -390,6 +406,7 @@ void TfrmMain::SelectUpdateSpeed(int index) {
 void TfrmMain::tmrShowTimer(TObject*) {
     monitor_->RefreshDisplay();
     UpdateScanEntry();
+    ShowDeviceIdentity(*StatusPanels[kPanelDevice], monitor_->Imei(), monitor_->Firmware());
 }
 
 void TfrmMain::termMainTermSendData(const std::uint8_t* data, int count) {

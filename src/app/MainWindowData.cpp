@@ -114,6 +114,8 @@ void TfrmMain::PollCycleCompleted() {
     record.Port = PortBoxText();
     record.Manufacturer = monitor_->Manufacturer();
     record.Model = monitor_->Model();
+    record.Imei = monitor_->Imei();
+    record.Firmware = monitor_->Firmware();
     record.Status = monitor_->ShownStatus();
     if (log_.Append(record)) {
         ShowLogState();
