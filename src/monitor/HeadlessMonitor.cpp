@@ -134,6 +134,8 @@ void THeadlessMonitor::PollCycleCompleted() {
     record.Port = options_.Port;
     record.Manufacturer = monitor_->Manufacturer();
     record.Model = monitor_->Model();
+    record.Imei = monitor_->Imei();
+    record.Firmware = monitor_->Firmware();
     record.Status = monitor_->ShownStatus();
     Write(record);
 }
