@@ -200,19 +200,20 @@ const std::vector<std::string_view>& SimDialectNames() {
 }
 
 TSimRevision SimRevision(const TSimDialect& dialect, std::string_view model) {
-    // Each as the vendor's manual shows its AT+CGMR answer, in doc/modem-dialects.md.
+    // The layout of each vendor's manual where we found one (doc/modem-dialects.md), else
+    // 27.007's bare <revision>; the revisions themselves are made up in the vendor's style.
     struct TRow {
         std::string_view Dialect;
         std::string_view Label;
         std::string_view Text; // "%" stands for the model without its dashes
     };
     static constexpr TRow kRevisions[] = {
-        {"gsm", "REVISION ", "03.04"},
+        {"gsm", "", "03.04"},
         {"3gpp", "", "1.0.0"},
         {"quectel", "", "%ABR11A06M4G"},
         {"simcom", "+CGMR: ", "LE20B04%M22"},
         {"huawei", "", "11.617.01.00.00"},
-        {"cinterion", "REVISION ", "01.000"},
+        {"cinterion", "", "01.000"},
         {"telit", "", "25.20.676"},
         {"sierra", "", "SWI9X30C_02.24.05.06 r7040 CARMD-EV-FRMWR2 2017/05/19 02:05:56"},
         {"fibocom", "", "81600.0000.00.29.21.05_GC"},

@@ -93,7 +93,7 @@ TEST(SimDialogueTest, PrepareAndIdentifyAsTheProgramDoes) {
     EXPECT_FALSE(h.modem.EchoOn());
     EXPECT_EQ(h.Command("AT+CGMI\r"), (std::vector<std::string>{"Celdara", "OK"}));
     EXPECT_EQ(h.Command("AT+CGMM\r"), (std::vector<std::string>{"Virtual GSM modem", "OK"}));
-    EXPECT_EQ(h.Command("AT+CGMR\r"), (std::vector<std::string>{"REVISION 03.04", "OK"}));
+    EXPECT_EQ(h.Command("AT+CGMR\r"), (std::vector<std::string>{"03.04", "OK"}));
     std::vector<std::string> imei = h.Command("AT+CGSN\r");
     ASSERT_EQ(imei.size(), 2u);
     EXPECT_EQ(imei[0], h.modem.Imei());

@@ -67,13 +67,12 @@ TEST_P(SimIdentity, AnswersAValidImeiAndTheVendorsRevision) {
 INSTANTIATE_TEST_SUITE_P(
     Dialects, SimIdentity,
     ::testing::Values(
-        TRevisionRow{"gsm", "", "REVISION 03.04", "REVISION 03.04"},
-        TRevisionRow{"3gpp", "", "1.0.0", "1.0.0"},
+        TRevisionRow{"gsm", "", "03.04", "03.04"}, TRevisionRow{"3gpp", "", "1.0.0", "1.0.0"},
         TRevisionRow{"quectel", "RM500Q-GL", "RM500QGLABR11A06M4G", "RM500QGLABR11A06M4G"},
         TRevisionRow{"quectel", "EG25", "EG25ABR11A06M4G", "EG25ABR11A06M4G"},
         TRevisionRow{"simcom", "SIM7600E", "+CGMR: LE20B04SIM7600EM22", "LE20B04SIM7600EM22"},
         TRevisionRow{"huawei", "ME909s-120", "11.617.01.00.00", "11.617.01.00.00"},
-        TRevisionRow{"cinterion", "ELS61-E", "REVISION 01.000", "REVISION 01.000"},
+        TRevisionRow{"cinterion", "ELS61-E", "01.000", "01.000"},
         TRevisionRow{"telit", "LE910C4-EU", "25.20.676", "25.20.676"},
         TRevisionRow{"sierra", "EM7455",
                      "SWI9X30C_02.24.05.06 r7040 CARMD-EV-FRMWR2 2017/05/19 02:05:56",
