@@ -147,6 +147,11 @@ bool TMqttPublisher::Serve(std::string& reason) {
         if (connected_ && !acceptedAt)
             acceptedAt = now;
         const bool steady = acceptedAt && now - *acceptedAt >= kConnectTimeout;
+        if (steady && away_) {
+            lock.unlock();
+            SayBack();
+            continue;
+        }
         if (stopping_ && (!connected_ || rc != MOSQ_ERR_SUCCESS || now > stopDeadline_))
             return steady;
         if (rc != MOSQ_ERR_SUCCESS) {
@@ -206,11 +211,16 @@ void TMqttPublisher::OnConnect(int code) {
             return;
         Announce();
     }
-    if (away_ || !everConnected_)
-        say_("MQTT: " + std::string(away_ ? "broker back; " : "") + "publishing to " +
-             MqttSettingsText(settings_));
-    away_ = false;
+    if (!everConnected_)
+        say_("MQTT: publishing to " + MqttSettingsText(settings_));
     everConnected_ = true;
+}
+
+// An outage ends when a connection has held a while, so that a broker that accepts and
+// then fails at once is said to be away once, not back and away at every try.
+void TMqttPublisher::SayBack() {
+    away_ = false;
+    say_("MQTT: broker back; publishing to " + MqttSettingsText(settings_));
 }
 
 void TMqttPublisher::OnDisconnect() {

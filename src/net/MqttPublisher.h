@@ -51,6 +51,7 @@ private:
     bool Serve(std::string& reason);
     void Backoff(std::chrono::seconds delay);
     void Announce();
+    void SayBack();
     bool Stopping();
 
     void OnConnect(int code);

@@ -5,7 +5,6 @@
 #include "records/JsonTree.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -485,8 +484,10 @@ TEST_F(MqttBrokerTest, ABrokerThatComesLateGetsEverythingAndNoRecordIsLostMeanwh
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
     EXPECT_EQ(live.On("/availability")[0].Payload, "online");
     EXPECT_TRUE(live.WaitFor("/config", std::size(kSensors), 5s));
-    // The latest state at once, then one a cycle.
+    // The latest state at once, then one a cycle; the outage is over once the connection holds.
     EXPECT_TRUE(live.WaitFor("/state", 3, 5s));
+    EXPECT_TRUE(
+        WaitUntil([&] { return monitor.Errors().find("broker back") != std::string::npos; }, 15s));
     EXPECT_EQ(monitor.Terminate(), 0);
 
     ExpectRecordsWithoutGap(records, 7);
@@ -515,8 +516,10 @@ TEST_F(MqttBrokerTest, ABrokerRestartedWithoutItsMessagesGetsTheAnnouncementAgai
         WaitUntil([&] { return second.Log().find("as celdara-") != std::string::npos; }, 10s))
         << monitor.Errors();
     ExpectRetainedAnnouncement(port_, key);
+    EXPECT_TRUE(
+        WaitUntil([&] { return monitor.Errors().find("broker back") != std::string::npos; }, 15s));
     EXPECT_EQ(monitor.Terminate(), 0);
-    ExpectRecordsWithoutGap(records, 3);
+    ExpectRecordsWithoutGap(records, 13);
     const std::string errors = monitor.Errors();
     EXPECT_EQ(Occurrences(errors, "unreachable"), 1u) << errors;
     EXPECT_EQ(Occurrences(errors, "broker back"), 1u) << errors;
@@ -533,6 +536,9 @@ TEST_F(MqttBrokerTest, BrokersThatTalkNonsenseOrHangUpAreRetriedAndNeverStopTheR
         // Half a packet: waits for the rest until the connection times out.
         {"an HTTP answer", "HTTP/1.0 400 Bad Request\r\n\r\n", 2, 2},
         {"a malformed length", std::string(8, '\xff'), 3, 6},
+        // A CONNACK that accepts, then nonsense: away once, not back and away at every try.
+        {"accepts, then nonsense", std::string("\x20\x02\x00\x00", 4) + std::string(8, '\xff'), 3,
+         6},
         {"hangs up at once", "", 3, 6},
     };
     std::vector<std::unique_ptr<TFakeBroker>> fakes;
@@ -555,6 +561,7 @@ TEST_F(MqttBrokerTest, BrokersThatTalkNonsenseOrHangUpAreRetriedAndNeverStopTheR
         ExpectRecordsWithoutGap(Path("records.jsonl") + QString::number(i + 1), 11);
         const std::string errors = monitors[i]->Errors();
         EXPECT_EQ(Occurrences(errors, "unreachable"), 1u) << errors;
+        EXPECT_EQ(errors.find("broker back"), std::string::npos) << errors;
     }
 }
 
@@ -616,6 +623,8 @@ TEST_F(MqttBrokerTest, AnMqttsBrokerIsTrustedThroughItsCaAndNoOtherOne) {
     TMonitor trusting(folder_.path(), {"--mqtt", url, "--mqtt-ca", Path("ca.pem")});
     EXPECT_TRUE(live.WaitFor("/state", 2, 30s)) << trusting.Errors() << broker.Log();
     EXPECT_EQ(trusting.Terminate(), 0);
+    // "offline" comes after the last state of that connection.
+    ASSERT_TRUE(live.WaitFor("/availability", 2, 5s));
     EXPECT_EQ(live.On("/availability").back().Payload, "offline");
 
     const std::size_t states = live.On("/state").size();
