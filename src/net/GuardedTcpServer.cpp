@@ -11,6 +11,9 @@ namespace {
 
 // Idle connections are looked for this often; the timeout is thus kept to within a second.
 constexpr std::chrono::milliseconds kSweepInterval{1000};
+// What the queue of the listening socket waits after a refusal; refusals come in at most
+// four batches a second, each at most the length of that queue.
+constexpr std::chrono::milliseconds kRefusalPause{250};
 
 } // namespace
 
@@ -18,12 +21,20 @@ TGuardedTcpServer::TGuardedTcpServer(const THttpLimits& limits, QObject* parent)
     : QTcpServer(parent), limits_(limits) {
     sweep_.setInterval(std::min(kSweepInterval, limits_.IdleTimeout));
     connect(&sweep_, &QTimer::timeout, this, &TGuardedTcpServer::CloseIdle);
+    refusalPause_.setSingleShot(true);
+    refusalPause_.setInterval(kRefusalPause);
+    connect(&refusalPause_, &QTimer::timeout, this, &QTcpServer::resumeAccepting);
 }
 
 void TGuardedTcpServer::incomingConnection(qintptr handle) {
     if (Connections() >= limits_.MaxConnections) {
         ++refused_;
         RefuseAcceptedSocket(handle);
+        // The connections already queued are still taken, and refused, in this round.
+        if (!refusalPause_.isActive()) {
+            pauseAccepting();
+            refusalPause_.start();
+        }
         return;
     }
     auto* socket = new QTcpSocket(this);

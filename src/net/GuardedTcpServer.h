@@ -59,6 +59,9 @@ private:
     std::unordered_map<QTcpSocket*, TConnection> connections_;
     // Runs only while a connection is open, so an idle server never wakes the process.
     QTimer sweep_;
+    // After a refusal, accepting waits a moment: clients that come back at once are then
+    // turned away a queue at a time, not one by one.
+    QTimer refusalPause_;
     long accepted_ = 0;
     long cutForSize_ = 0;
     long cutForIdle_ = 0;
