@@ -278,7 +278,7 @@ void VTolmTopDistributor::DoTimer(TObject*) {
     Tick TheTime = clock_->Now();
     if (TimerEnabled) {
         for (int side = 0; side < 2; ++side) {
-            if (TimerDispatching_)
+            if (TimerDispatching_ || !DispatchOnTimer)
                 continue;
             struct Flag {
                 bool& flag;
@@ -300,7 +300,7 @@ bool VTolmTopDistributor::BuffersWaiting() const {
 void VTolmTopDistributor::ScheduleTicks() {
     if (!Timer_ || ScheduleHeld_ > 0 || IsDestroying())
         return;
-    if (WantsEveryTick() || BuffersWaiting()) {
+    if (WantsEveryTick() || (DispatchOnTimer && BuffersWaiting())) {
         Timer_->NeedEveryInterval();
         return;
     }

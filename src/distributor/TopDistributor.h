@@ -29,6 +29,11 @@ public:
     // Stored properties.
     bool AutomaticCreate = true; // Loaded creates a missing timer and communication component
     bool DoTimerAfterData = true;
+    // Ticks dispatch the main channel again, for decoders that claim by time as well as by
+    // bytes. A chain whose decoders go by the bytes alone (line framing) turns it off: bytes
+    // are then dispatched as they come and go, and those left waiting (the LF of a CR LF)
+    // need no tick, so the chain can rest.
+    bool DispatchOnTimer = true;
     TDistributorUpdateComHandlerProc OnUpdateHandler;
     TDistributorUpdateComSendRecvProc OnUpdateComReceive; // kept for stored forms; never raised
     TDistributorUpdateComSendRecvProc OnUpdateComSend;    // kept for stored forms; never raised
@@ -46,7 +51,8 @@ public:
     void DoTimer(TObject* Sender);
 
     // Tells the timer when the chain needs its next tick: at the interval while a timer
-    // poll is set, bytes wait in the main channel's buffers or a time-out or notification
+    // poll is set, bytes wait in the main channel's buffers for a tick's dispatch
+    // (DispatchOnTimer) or a time-out or notification
     // falls due within an interval; one shot when the earliest falls due later; none while
     // nothing is pending. Ticks, received and sent bytes, and arming or linking anything
     // call it; an OnTimerPoll, GlobalEnabled or TimerEnabled changed while the chain rests

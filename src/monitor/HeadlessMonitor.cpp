@@ -6,6 +6,8 @@
 #include "modem/RadioStatus.h"
 #include "serial/LyrComm32.h"
 
+#include <cmath>
+
 namespace celdara {
 
 THeadlessMonitor::THeadlessMonitor(const TMonitorOptions& options, std::FILE* out,
@@ -20,11 +22,17 @@ THeadlessMonitor::THeadlessMonitor(const TMonitorOptions& options, std::FILE* ou
     timer_->SetInterval(50);
     distTop_ = new VTolmTopDistributor(&app);
     distTop_->SetTimer(timer_);
+    // The machine frames lines by their bytes alone: the LF a reply leaves in the buffer
+    // needs no tick, and between paced cycles the timer rests.
+    distTop_->DispatchOnTimer = false;
     distTop_->SetComHandler(comm_);
     port_ = std::make_unique<SerialModemPort>(*comm_);
     monitor_ = std::make_unique<ModemMonitor>(*distTop_, *port_, *this);
     // Left unattended, it must outlast an unplugged modem.
     monitor_->ReconnectLostPort = true;
+    // --interval paces the modem itself, not only the output: one cycle, and its record, that
+    // often, and the port quiet in between.
+    monitor_->PollIntervalMs = static_cast<int>(std::lround(options_.IntervalSeconds * 1000));
     if (options_.Mqtt)
         mqtt_ = std::make_unique<TMqttPublisher>(*options_.Mqtt, [errors](const std::string& line) {
             std::fprintf(errors, "celdara-monitor: %s\n", line.c_str());
@@ -124,11 +132,6 @@ void THeadlessMonitor::PollCycleCompleted() {
         else
             monitor_->rgpOperatorsClick(1, "(" + options_.Operator + ")");
     }
-    const auto now = std::chrono::steady_clock::now();
-    const auto interval = std::chrono::duration<double>(options_.IntervalSeconds);
-    if (written_ > 0 && now - lastWritten_ < interval)
-        return;
-    lastWritten_ = now;
     TPollRecord record;
     record.Time = std::chrono::system_clock::now();
     record.Port = options_.Port;
@@ -215,11 +218,14 @@ bool THeadlessMonitor::StartMetrics() {
 void THeadlessMonitor::PublishMetrics(const TPollRecord* record) {
     if (!metrics_)
         return;
+    const TMetricsInput& shown = metrics_->Shown();
     TMetricsInput input;
     input.Port = options_.Port;
-    input.Up = record != nullptr;
     input.Cycles = monitor_->CompletedCycles();
-    input.Last = record ? std::optional<TPollRecord>(*record) : metrics_->Shown().Last;
+    input.CycleTimeouts = monitor_->CycleTimeouts();
+    // A cycle that ended by its time-out is one the modem did not answer.
+    input.Up = record != nullptr && input.CycleTimeouts == shown.CycleTimeouts;
+    input.Last = record ? std::optional<TPollRecord>(*record) : shown.Last;
     metrics_->Publish(std::move(input));
 }
 

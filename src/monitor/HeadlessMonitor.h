@@ -10,7 +10,6 @@
 #include "net/MqttPublisher.h"
 #include "records/RecordFile.h"
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -80,7 +79,6 @@ private:
     bool stopped_ = false;
     bool hintSaid_ = false;
     long written_ = 0;
-    std::chrono::steady_clock::time_point lastWritten_{};
 };
 
 } // namespace celdara

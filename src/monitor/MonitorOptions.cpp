@@ -21,7 +21,7 @@ bool ParseSeconds(const std::string& text, double& value) {
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
     return end != nullptr && *end == '\0' && std::isfinite(value) && value >= 0 &&
-           value <= 86400.0 * 365;
+           value <= kMaxIntervalSeconds;
 }
 
 // A numeric operator code is the three digits of the country and two or three of the network.
@@ -42,7 +42,10 @@ std::string MonitorUsage() {
            "\n"
            "Options:\n"
            "  --format text|csv|jsonl  record format (default text)\n"
-           "  --interval SECONDS       print records at most this often\n"
+           "  --interval SECONDS       poll once every SECONDS (at most 86400): one whole\n"
+           "                           cycle (status, radio, carriers) and its record, the\n"
+           "                           port quiet in between; without it, the modem is\n"
+           "                           polled without pause and every cycle is written\n"
            "  --count N                stop after N records\n"
            "  --output FILE            append the records to FILE\n"
            "  --operator CODE|auto     switch the modem to an operator (e.g. 23002) once\n"
@@ -98,7 +101,7 @@ bool ApplyValue(const std::string& name, const std::string& value, TMonitorOptio
             error = "unknown format \"" + value + "\" (use text, csv or jsonl)";
     } else if (name == "--interval") {
         if (!ParseSeconds(value, options.IntervalSeconds))
-            error = "--interval takes a number of seconds, not \"" + value + "\"";
+            error = "--interval takes a number of seconds up to 86400, not \"" + value + "\"";
     } else if (name == "--count") {
         if (!ParseCount(value, options.Count))
             error = "--count takes a whole number above 0, not \"" + value + "\"";

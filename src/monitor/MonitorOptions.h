@@ -11,9 +11,12 @@
 
 namespace celdara {
 
+// The longest --interval: a day, whose milliseconds the machine's wait still holds.
+inline constexpr double kMaxIntervalSeconds = 86400;
+
 struct TMonitorOptions {
     TRecordFormat Format = TRecordFormat::Text;
-    double IntervalSeconds = 0; // records at most this often; 0: every cycle
+    double IntervalSeconds = 0; // one poll cycle this often; 0: without pause
     long Count = 0;             // stop after this many records; 0: never
     std::string OutputFile;     // append here instead of standard output
     std::string Operator;       // "auto", a numeric code, or empty for no switch

@@ -107,6 +107,13 @@ TEST(TickNeeds, EachPendingThingAsksForTheTickItNeeds) {
              c.link->Receive("+CSQ: 1");
          },
          TTickNeed::EveryInterval, 0},
+        {"the LF of a CR LF left waiting, for decoders of bytes alone",
+         [](TChain& c) {
+             c.top.DispatchOnTimer = false;
+             c.top.SetOnComRecvDecode(LineDecoder());
+             c.link->Receive("OK\r\n");
+         },
+         TTickNeed::None, 0},
         {"a whole line received",
          [](TChain& c) {
              c.top.SetOnComRecvDecode(LineDecoder());
@@ -210,6 +217,23 @@ TEST_F(TickSchedule, BytesReceivedWhileRestingAreFramedOnTheTicksThatFollow) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "top poll +CSQ: 16,0<CR>");
     EXPECT_EQ(timer->Need(), TTickNeed::None);
+}
+
+TEST_F(TickSchedule, WithoutDispatchOnTimerTicksLeaveWaitingBytesToTheNextArrival) {
+    int decodes = 0;
+    top->DispatchOnTimer = false;
+    top->SetOnComRecvDecode(TDistributorPollProc::From([&](VTolmGeneralDistributor* d, Tick&) {
+        ++decodes;
+        ClaimLine(d, 0);
+    }));
+    Watch(top.get(), "top");
+    link->Receive("\n+CS");
+    const int afterArrival = decodes;
+    timer->Fire();
+    timer->Fire();
+    EXPECT_EQ(decodes, afterArrival);
+    link->Receive("Q: 16,0\r");
+    EXPECT_EQ(TakeLog().back(), "top poll <LF>+CSQ: 16,0<CR>");
 }
 
 TEST_F(TickSchedule, ReleasedTimerTicksAtItsIntervalAgain) {

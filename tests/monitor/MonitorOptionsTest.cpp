@@ -47,6 +47,32 @@ TEST(MonitorOptions, EveryOptionInBothSpellings) {
     EXPECT_TRUE(Parse({"--scan", "x"})->Scan);
 }
 
+TEST(MonitorOptions, TheIntervalReachesADay) {
+    EXPECT_DOUBLE_EQ(Parse({"--interval", "86400", "p"})->IntervalSeconds, 86400);
+    EXPECT_DOUBLE_EQ(Parse({"--interval", "0", "p"})->IntervalSeconds, 0);
+}
+
+// Each option the parser takes is explained in the usage, as it is spelt.
+TEST(MonitorOptions, TheUsageNamesEveryOptionTheParserTakes) {
+    const std::vector<std::string> accepted[] = {
+        {"--format", "csv", "p"},
+        {"--interval", "5", "p"},
+        {"--count", "3", "p"},
+        {"--output", "f", "p"},
+        {"--operator", "auto", "p"},
+        {"--scan", "p"},
+        {"--list-ports"},
+        {"--help"},
+        {"--version"},
+    };
+    const std::string usage = MonitorUsage();
+    for (const std::vector<std::string>& args : accepted) {
+        SCOPED_TRACE(args.front());
+        EXPECT_TRUE(Parse(args));
+        EXPECT_NE(usage.find("  " + args.front() + " "), std::string::npos);
+    }
+}
+
 TEST(MonitorOptions, HelpVersionAndTheListNeedNoPort) {
     EXPECT_TRUE(Parse({"--help"})->Help);
     EXPECT_TRUE(Parse({"-h"})->Help);
@@ -69,6 +95,8 @@ TEST(MonitorOptions, BadCommandLinesSayWhatIsWrong) {
         {{"--count", "12abc", "p"}, "--count takes"},
         {{"--interval", "soon", "p"}, "--interval takes a number of seconds"},
         {{"--interval", "-1", "p"}, "--interval takes"},
+        {{"--interval", "86400.5", "p"}, "--interval takes a number of seconds up to 86400"},
+        {{"--interval", "1e9", "p"}, "--interval takes"},
         {{"--operator", "O2", "p"}, "--operator takes a numeric code"},
         {{"--operator", "2300", "p"}, "--operator takes"},
         {{"--output=", "p"}, "--output needs a file name"},

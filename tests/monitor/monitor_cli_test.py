@@ -5,6 +5,7 @@ exit codes, and its records compared with what the simulated modem on a pty says
 Usage: monitor_cli_test.py MONITOR SIMULATOR
 """
 import csv
+import datetime
 import io
 import json
 import os
@@ -315,6 +316,37 @@ class NetworkScan(unittest.TestCase):
         self.assertEqual(result.returncode, 1, result.stdout)
         self.assertIn("refused", result.stderr)
         self.assertEqual(result.stdout, "")
+
+
+def status_commands_heard(trace):
+    """How many poll commands (AT+CSQ leads them) the simulated modem heard: its trace shows
+    what it read after "> "."""
+    heard = "".join(line[2:] for line in trace.splitlines() if line.startswith("> "))
+    return heard.count("AT+CSQ")
+
+
+class PacedPolling(unittest.TestCase):
+    def test_the_modem_hears_one_status_command_per_record(self):
+        # (options, records): paced, the port is quiet between the cycles; unpaced, every
+        # cycle is written.
+        for options, count in ((["--interval", "1"], 3), ([], 5)):
+            with self.subTest(options=options):
+                sim = subprocess.Popen([SIMULATOR, "--trace", "--latency", "5"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                       text=True)
+                try:
+                    pty = sim.stdout.readline().strip()
+                    result = run(*options, "--format", "jsonl", "--count", str(count), pty)
+                finally:
+                    sim.terminate()
+                    _, trace = sim.communicate(timeout=TIMEOUT)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                records = json_records(result.stdout, count)
+                self.assertEqual(status_commands_heard(trace), count)
+                if options:
+                    times = [datetime.datetime.fromisoformat(r["time"]) for r in records]
+                    # A cycle a second, start to start: a slow machine only spreads them.
+                    self.assertGreaterEqual((times[-1] - times[0]).total_seconds(), 1.5)
 
 
 def json_records(text, count):
