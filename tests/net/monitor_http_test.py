@@ -3,9 +3,10 @@
 simulated LTE modem, and the RSRP of the primary carrier read back through Prometheus's HTTP
 API is the value of the record celdara-monitor wrote for the same cycle; promtool finds
 nothing wrong with the served page; a client that sends header bytes without end is cut off
-while the process stays under 30 MB; a bad --listen and a port in use are said.
+while the process stays under 30 MB; a modem that vanishes from its pseudo-terminal is down on
+the page; a bad --listen and a port in use are said.
 
-Usage: monitor_http_test.py MONITOR PROMETHEUS PROMTOOL
+Usage: monitor_http_test.py MONITOR PROMETHEUS PROMTOOL SIMULATOR
 """
 import datetime
 import json
@@ -22,7 +23,7 @@ import urllib.error
 import urllib.parse
 import urllib.request
 
-MONITOR, PROMETHEUS, PROMTOOL = sys.argv[1:4]
+MONITOR, PROMETHEUS, PROMTOOL, SIMULATOR = sys.argv[1:5]
 DEPS_HINT = "is not installed; run scripts/deps.sh as root"
 
 
@@ -204,6 +205,39 @@ class PrometheusScrape(unittest.TestCase):
         wait_for("the scrape target up", up, 15)
         (series,) = self.query('celdara_up{job="celdara"}', time.time())
         self.assertEqual(series["value"][1], "1")
+
+
+class PortLost(unittest.TestCase):
+    def test_a_vanished_modem_is_down_and_its_last_record_stays(self):
+        folder = tempfile.TemporaryDirectory(prefix="celdara-http-")
+        self.addCleanup(folder.cleanup)
+        link = os.path.join(folder.name, "modem")
+        sim = subprocess.Popen([SIMULATOR, "--dialect", "quectel", "--model", "RM500Q-GL",
+                                "--link", link, "--vanish-after", "6"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+        self.addCleanup(stop, sim)
+        wait_for("the simulator's terminal", lambda: os.path.exists(link), 5)
+        port = free_port()
+        monitor = subprocess.Popen([MONITOR, "--listen", str(port), link],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        self.addCleanup(stop, monitor)
+        url = f"http://127.0.0.1:{port}"
+
+        def page_says(line):
+            status, page = fetch(url + "/metrics")
+            return status == 200 and line in page.decode()
+
+        up = f'celdara_up{{port="{link}"}} 1\n'
+        wait_for("celdara_up 1", lambda: page_says(up) and page_says("celdara_rsrp_dbm{"), 20)
+        down = f'celdara_up{{port="{link}"}} 0\n'
+        wait_for("celdara_up 0 after the modem vanished", lambda: page_says(down), 15)
+        status, page = fetch(url + "/metrics")
+        self.assertNotIn(b"celdara_rsrp_dbm{", page)
+        status, line = fetch(url + "/record.json")
+        self.assertEqual(status, 200)
+        self.assertEqual(json.loads(line)["port"], link)
 
 
 class ListenRefused(unittest.TestCase):
