@@ -25,6 +25,10 @@ bool TQtTimer::IsTicking() const {
     return timer_->isActive();
 }
 
+int TQtTimer::RemainingMs() const {
+    return timer_->remainingTime();
+}
+
 void TQtTimer::Timeout() {
     if (Need() == TTickNeed::EveryInterval) {
         beat_.restart();

@@ -19,6 +19,8 @@ public:
     ~TQtTimer() override;
 
     bool IsTicking() const;
+    // Milliseconds until the QTimer's next tick; -1 while it is stopped.
+    int RemainingMs() const;
 
 protected:
     void UpdateTimer() override;
