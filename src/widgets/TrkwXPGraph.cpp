@@ -175,9 +175,11 @@ void TrkwXPGraph::SetValueOffset(int offset) {
 
 void TrkwXPGraph::ReplaceHistory(const std::vector<int>& values) {
     history_.Assign(values);
-    usageValue_ = values.empty()      ? 0
-                  : values.back() < 0 ? kNoValue
-                                      : std::min(values.back(), std::max(maxValue_, 0));
+    // Nothing drawn yet is no value: a scale that starts below zero would otherwise show its
+    // bottom (-140 dBm) as if it had been measured.
+    usageValue_ = values.empty() || values.back() < 0
+                      ? kNoValue
+                      : std::min(values.back(), std::max(maxValue_, 0));
     usageSurface_->update();
     historySurface_->update();
 }

@@ -109,8 +109,8 @@ public:
     void Refresh();
 
     const GraphHistory& History() const { return history_; }
-    // Draws these values instead of the history so far, the last one as the current value;
-    // no sample is taken.
+    // Draws these values instead of the history so far, the last one as the current value
+    // (none for no values); no sample is taken.
     void ReplaceHistory(const std::vector<int>& values);
     const RunningMean& Mean() const { return mean_; }
     // The statistics line as last set (empty until the first refresh with DisplayStat).

@@ -469,6 +469,8 @@ TEST_F(AppTest, TheGraphsMenuDrawsRsrpOrSinrAndIsRemembered) {
 
     TfrmMain& again = OpenWindow();
     EXPECT_EQ(again.GraphSeries(), TGraphSeries::Sinr);
+    // Nothing measured yet: no bottom of the scale (-20 dB) shown as a value.
+    EXPECT_EQ(again.rkwXPGraph1->UsageValue(), widgets::TrkwXPGraph::kNoValue);
     EXPECT_TRUE(again.findChild<QAction*>("mnuGraphSinr")->isChecked());
     EXPECT_EQ(again.rkwXPGraph1->HistoryCaption(), "SINR History");
     again.findChild<QAction*>("mnuGraphLevel")->trigger();

@@ -318,7 +318,8 @@ TEST_F(GraphTest, AReplacedHistoryIsDrawnWithoutASampleAndBoundedLikeOne) {
     EXPECT_EQ(graph->History().ScrollOffset(), offset);
     EXPECT_EQ(graph->UsageValue(), 96); // the last value, on the scale
     graph->ReplaceHistory({});
-    EXPECT_EQ(graph->UsageValue(), 0);
+    EXPECT_EQ(graph->UsageValue(), TrkwXPGraph::kNoValue);
+    EXPECT_EQ(graph->UsageBarText(), QString(QChar(0x2013)));
     EXPECT_TRUE(graph->History().Values().empty());
     std::vector<int> long_(kHistoryCapacity + 5);
     for (std::size_t i = 0; i < long_.size(); ++i)
