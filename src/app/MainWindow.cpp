@@ -378,6 +378,7 @@ void TfrmMain::FormShow(TObject*) {
     for (const std::string& header : CellGridHeaders())
         headers << QString::fromStdString(header);
     sgrResult->setHorizontalHeaderLabels(headers);
+    FitCellGrid();
 
     monitor_->LoadOperators(SettingsFolder(VTolmAppInfo1->AppName()));
     RestoreReconnect();

@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace celdara {
 
@@ -54,12 +56,17 @@ void TfrmMain::SetCellGrid(const TCellGrid& grid) {
                     sgrResult->setItem(row, col, new QTableWidgetItem);
         FitCellGrid();
     }
+    bool newHeaders = false;
     for (int col = 0; col < columns; ++col) {
         const QString header = QString::fromStdString(grid.Headers[col]);
         QTableWidgetItem* item = sgrResult->horizontalHeaderItem(col);
-        if (!item || item->text() != header)
+        if (!item || item->text() != header) {
             sgrResult->setHorizontalHeaderItem(col, new QTableWidgetItem(header));
+            newHeaders = true;
+        }
     }
+    if (newHeaders)
+        FitCellGrid();
     for (int row = 0; row < rows && row < static_cast<int>(grid.Rows.size()); ++row)
         for (int col = 0; col < columns && col < static_cast<int>(grid.Rows[row].size()); ++col) {
             QTableWidgetItem* item = sgrResult->item(row, col);
@@ -70,14 +77,30 @@ void TfrmMain::SetCellGrid(const TCellGrid& grid) {
         }
 }
 
+// Each column gets what its header needs and an even share of the rest of the grid's fixed
+// width, so that no header is cut ("MCC MNC" in the grid's small font) and the grid keeps its
+// place; headers that need more than the grid has share it by their needs.
 void TfrmMain::FitCellGrid() {
     if (gridRowHeight_ <= 0)
         return;
     const int frame = 2 * sgrResult->frameWidth();
     const int columns = std::max(1, sgrResult->columnCount());
-    for (int col = 0; col < columns; ++col)
-        sgrResult->setColumnWidth(col,
-                                  kGridWidth * (col + 1) / columns - kGridWidth * col / columns);
+    const QHeaderView& header = *sgrResult->horizontalHeader();
+    std::vector<int> needs(static_cast<std::size_t>(columns), 0);
+    for (int col = 0; col < sgrResult->columnCount(); ++col)
+        if (sgrResult->horizontalHeaderItem(col))
+            needs[static_cast<std::size_t>(col)] = header.sectionSizeHint(col);
+    const int needed = std::accumulate(needs.begin(), needs.end(), 0);
+    const int rest = std::max(kGridWidth - needed, 0);
+    for (int col = 0, given = 0; col < columns; ++col) {
+        const int need = needs[static_cast<std::size_t>(col)];
+        const int width = needed > kGridWidth
+                              ? kGridWidth * need / needed
+                              : need + rest * (col + 1) / columns - rest * col / columns;
+        // The last column takes what rounding left over.
+        sgrResult->setColumnWidth(col, col + 1 == columns ? kGridWidth - given : width);
+        given += width;
+    }
     sgrResult->setFixedSize(kGridWidth + frame, gridRowHeight_ * kGridRows + frame);
 }
 
