@@ -73,7 +73,9 @@ void TfrmMain::SetOperatorItems(const std::vector<std::string>& items) {
         delete button;
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
-        auto* button = new QRadioButton(QString::fromStdString(items[i]), rgpOperators);
+        // The first item is the automatic selection, in the user's language.
+        auto* button = new QRadioButton(
+            i == 0 ? tr("Auto select") : QString::fromStdString(items[i]), rgpOperators);
         button->setObjectName(QString("rgpOperators_Item%1").arg(i));
         operatorButtons_->addButton(button, static_cast<int>(i));
         rgpOperators->layout()->addWidget(button);

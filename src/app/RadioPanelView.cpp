@@ -26,24 +26,6 @@ constexpr int kMetricRows = 2;
 constexpr int kIdentityLines = 2;
 constexpr int kCarrierRowsShown = 4;
 
-QString IdentityName(const std::string& name) {
-    // The rest are the standards' abbreviations, the same in every language.
-    if (name == "Cell ID")
-        return TRadioPanelView::tr("Cell ID");
-    return QString::fromStdString(name);
-}
-
-QString CarrierHeader(const std::string& header) {
-    // The rest are units and the standards' abbreviations.
-    if (header == "role")
-        return TRadioPanelView::tr("role");
-    if (header == "band")
-        return TRadioPanelView::tr("band");
-    if (header == "channel")
-        return TRadioPanelView::tr("channel");
-    return QString::fromStdString(header);
-}
-
 } // namespace
 
 TRadioPanelView::TRadioPanelView(QWidget* parent) : QFrame(parent) {
@@ -96,7 +78,7 @@ void TRadioPanelView::CreateCarrierTable() {
     carriers_->setFocusPolicy(Qt::NoFocus);
     QStringList headers;
     for (const std::string& header : CarrierTableHeaders())
-        headers << CarrierHeader(header);
+        headers << QString::fromStdString(header);
     carriers_->setHorizontalHeaderLabels(headers);
     const QFontMetrics metrics(courier);
     for (int col = 0; col < kCarrierColumns; ++col)
@@ -224,7 +206,7 @@ void TRadioPanelView::Show(const TRadioPanel& panel) {
         ShowMetric(metrics_[i], i < shownMetrics_ ? panel.Metrics[i] : TMetricText{});
     QStringList identity;
     for (const auto& [name, value] : panel.Identity)
-        identity << IdentityName(name) + ' ' + QString::fromStdString(value);
+        identity << QString::fromStdString(name + ' ' + value);
     identity_->setText(identity.join(QString::fromUtf8("   \u00b7   ")));
     show();
 }

@@ -1,5 +1,7 @@
 #include "app/Translations.h"
 
+#include "util/Translate.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -7,6 +9,15 @@
 #include <vector>
 
 namespace celdara {
+
+namespace {
+
+// The hook of the layers without Qt: their texts are in the window's translation files.
+std::string TranslateWithQt(const char* context, const char* text) {
+    return QCoreApplication::translate(context, text).toStdString();
+}
+
+} // namespace
 
 int InstallTranslations(const QLocale& locale) {
     // Kept for the life of the process: an installed translator must outlive its use.
@@ -29,6 +40,7 @@ int InstallTranslations(const QLocale& locale) {
             QCoreApplication::installTranslator(translator.get()))
             installed.push_back(std::move(translator));
     }
+    SetTranslator(&TranslateWithQt);
     return static_cast<int>(installed.size());
 }
 

@@ -7,8 +7,9 @@
 
 namespace celdara {
 
-// Installs the translators for `locale` into the application; returns how many were found.
-// Calling it again replaces those of the earlier call.
+// Installs the translators for `locale` into the application, and the hook through which the
+// layers without Qt translate (util/Translate.h); returns how many were found. Calling it
+// again replaces those of the earlier call.
 int InstallTranslations(const QLocale& locale = QLocale());
 
 } // namespace celdara

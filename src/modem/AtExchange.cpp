@@ -1,6 +1,8 @@
 #include "modem/AtExchange.h"
 
 #include "modem/ReplyParsers.h"
+#include "util/FormatArgs.h"
+#include "util/Translate.h"
 
 namespace celdara {
 
@@ -54,8 +56,8 @@ bool TAtExchange::LastLineBeginsWith(const char* prefix) const {
 
 std::string TAtExchange::FailureText() const {
     if (End_ == TAtEnd::Error)
-        return "refused (" + Result_ + ")";
-    return "unanswered";
+        return FormatArgs(translate("AtExchange", "refused (%(1))"), {Result_});
+    return translate("AtExchange", "unanswered");
 }
 
 void TAtExchange::Tell(const std::string& text) {

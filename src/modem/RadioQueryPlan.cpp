@@ -1,6 +1,8 @@
 #include "modem/RadioQueryPlan.h"
 
+#include "util/FormatArgs.h"
 #include "util/TextConvert.h"
+#include "util/Translate.h"
 
 #include <algorithm>
 
@@ -91,8 +93,11 @@ std::string TRadioQueryPlan::TakeJoinedReply(const TAtExchange& exchange, TModem
     // this cycle too, so that it has its values.
     Join_ = false;
     Joined_.clear();
-    return "  The radio commands on one line went " + exchange.FailureText() +
-           ": they are sent one by one on this connection.";
+    // The references are written "%(1)": FormatArgs would read "%1:" as a width.
+    return "  " + FormatArgs(translate("RadioQueryPlan",
+                                       "The radio commands on one line went %(1): they are sent "
+                                       "one by one on this connection."),
+                             {exchange.FailureText()});
 }
 
 std::string TRadioQueryPlan::TakeSingleReply(TLearnt& learnt, const TAtExchange& exchange,
@@ -111,10 +116,14 @@ std::string TRadioQueryPlan::TakeSingleReply(TLearnt& learnt, const TAtExchange&
         if (++learnt.Misses < kRadioQueryMisses)
             return {};
         learnt.Dropped = true;
-        return "  " + command + " unanswered " + std::to_string(kRadioQueryMisses) +
-               " times: not asked again on this connection.";
+        return "  " +
+               FormatArgs(translate("RadioQueryPlan", "%(1) unanswered %(2) times: not asked "
+                                                      "again on this connection."),
+                          {command, kRadioQueryMisses});
     }
-    return "  " + command + " " + exchange.FailureText() + ": not asked again on this connection.";
+    return "  " +
+           FormatArgs(translate("RadioQueryPlan", "%(1) %(2): not asked again on this connection."),
+                      {command, exchange.FailureText()});
 }
 
 } // namespace celdara

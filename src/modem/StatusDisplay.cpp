@@ -1,11 +1,14 @@
 #include "modem/StatusDisplay.h"
 
 #include "modem/Registration.h"
+#include "util/FormatArgs.h"
+#include "util/Translate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 namespace celdara {
 
@@ -85,39 +88,57 @@ std::optional<std::int64_t> Wide(const std::optional<int>& value) {
 } // namespace
 
 const char* RegistrationStateText(int state) {
-    switch (state) {
-    case 0:
-        return "not registered, not searching";
-    case 1:
-        return "registered, home network";
-    case 2:
-        return "not registered, searching";
-    case 3:
-        return "registration denied";
-    case 4:
-        return "registration state unknown";
-    case 5:
-        return "registered, roaming";
-    case 6:
-        return "registered for SMS only, home network";
-    case 7:
-        return "registered for SMS only, roaming";
-    case 8:
-        return "attached for emergency bearer services only";
-    case 9:
-        return "registered for CSFB not preferred, home network";
-    case 10:
-        return "registered for CSFB not preferred, roaming";
-    case 11:
-        return "attached for RLOS only";
-    default:
+    // English, as the records write it; the display translates it in context "StatusDisplay".
+    static const char* const words[] = {
+        QT_TRANSLATE_NOOP("StatusDisplay", "not registered, not searching"),
+        QT_TRANSLATE_NOOP("StatusDisplay", "registered, home network"),
+        QT_TRANSLATE_NOOP("StatusDisplay", "not registered, searching"),
+        QT_TRANSLATE_NOOP("StatusDisplay", "registration denied"),
+        QT_TRANSLATE_NOOP("StatusDisplay", "registration state unknown"),
+        QT_TRANSLATE_NOOP("StatusDisplay", "registered, roaming"),
+        QT_TRANSLATE_NOOP("StatusDisplay", "registered for SMS only, home network"),
+        QT_TRANSLATE_NOOP("StatusDisplay", "registered for SMS only, roaming"),
+        QT_TRANSLATE_NOOP("StatusDisplay", "attached for emergency bearer services only"),
+        QT_TRANSLATE_NOOP("StatusDisplay", "registered for CSFB not preferred, home network"),
+        QT_TRANSLATE_NOOP("StatusDisplay", "registered for CSFB not preferred, roaming"),
+        QT_TRANSLATE_NOOP("StatusDisplay", "attached for RLOS only"),
+    };
+    if (state < 0 || state >= static_cast<int>(std::size(words)))
         return "";
-    }
+    return words[state];
 }
 
-const TCellRowTexts& CellGridHeaders() {
-    static const TCellRowTexts headers{"channel", "band", "rssi", "dBm", "C1", "MCC MNC"};
-    return headers;
+namespace {
+
+// The headers in English, which the grid's logic goes by; "channel", "band" and "role" are
+// words to translate, the rest units and the standards' abbreviations, the same in every
+// language.
+const TCellRowTexts kMoniHeaders{QT_TRANSLATE_NOOP("StatusDisplay", "channel"),
+                                 QT_TRANSLATE_NOOP("StatusDisplay", "band"),
+                                 "rssi",
+                                 "dBm",
+                                 "C1",
+                                 "MCC MNC"};
+const TCarrierRowTexts kCarrierHeaders{QT_TRANSLATE_NOOP("StatusDisplay", "role"),
+                                       "band",
+                                       "channel",
+                                       "MHz",
+                                       "PCI",
+                                       "RSRP",
+                                       "RSRQ",
+                                       "SINR"};
+
+template <typename Texts>
+Texts Translated(Texts texts) {
+    for (std::string& text : texts)
+        text = translate("StatusDisplay", text.c_str());
+    return texts;
+}
+
+} // namespace
+
+TCellRowTexts CellGridHeaders() {
+    return Translated(kMoniHeaders);
 }
 
 std::string BandOfChannel(int channel) {
@@ -240,21 +261,40 @@ int ItemOfCode(const std::vector<std::string>& items, const std::string& code) {
     return -1;
 }
 
-} // namespace
+const char* const kOperatorNotKnown = QT_TRANSLATE_NOOP("StatusDisplay", "operator not known");
+const char* const kRegistrationNotKnown =
+    QT_TRANSLATE_NOOP("StatusDisplay", "registration not known");
 
-std::string OperatorPanelText(const TModemStatus& status) {
+// "<name> (<code>), <registration>" with the words of `words`.
+std::string OperatorTextIn(const TModemStatus& status,
+                           std::string (*words)(const char* context, const char* text)) {
     // A network known by its code alone is named by it: it is no unknown operator.
     const bool named = Named(status.OperatorNameValid, status.OperatorName);
     const bool coded = Named(status.OperatorCodeValid, status.OperatorCode);
     std::string text = named   ? status.OperatorName
                        : coded ? status.OperatorCode
-                               : "operator not known";
+                               : words("StatusDisplay", kOperatorNotKnown);
     if (named && coded)
         text += " (" + status.OperatorCode + ")";
     const std::optional<int> state = RegistrationOf(status);
     const char* registration = state ? RegistrationStateText(*state) : "";
-    text += std::string(", ") + (*registration != '\0' ? registration : "registration not known");
+    return text + ", " +
+           words("StatusDisplay", *registration != '\0' ? registration : kRegistrationNotKnown);
+}
+
+// The records' words are fixed: English whatever the window speaks.
+std::string English(const char* /*context*/, const char* text) {
     return text;
+}
+
+} // namespace
+
+std::string OperatorPanelText(const TModemStatus& status) {
+    return OperatorTextIn(status, &translate);
+}
+
+std::string OperatorRecordText(const TModemStatus& status) {
+    return OperatorTextIn(status, &English);
 }
 
 int CheckedOperatorOf(const TModemStatus& status, const std::vector<std::string>& items) {
@@ -270,11 +310,11 @@ int CheckedOperatorOf(const TModemStatus& status, const std::vector<std::string>
 }
 
 std::string SwitchingText(const std::string& target, const std::vector<std::string>& items) {
-    static const char* const ellipsis = "\xe2\x80\xa6";
     if (target == "AUTO")
-        return std::string("Switching to automatic selection") + ellipsis;
+        return translate("StatusDisplay", "Switching to automatic selection…");
     const int item = ItemOfCode(items, target);
-    return "Switching to " + (item > 0 ? items[static_cast<std::size_t>(item)] : target) + ellipsis;
+    return FormatArgs(translate("StatusDisplay", "Switching to %(1)…"),
+                      {item > 0 ? items[static_cast<std::size_t>(item)] : target});
 }
 
 TCellRowTexts CellRowTexts(const TCellInfo& cell) {
@@ -371,8 +411,7 @@ bool AnyGsmCellValid(const TModemStatus& status) {
 }
 
 TCellGrid MoniGrid(const TModemStatus& status) {
-    const TCellRowTexts& headers = CellGridHeaders();
-    TCellGrid grid{{headers.begin(), headers.end()}, {}, {}};
+    TCellGrid grid{{kMoniHeaders.begin(), kMoniHeaders.end()}, {}, {}};
     for (const TCellInfo& cell : status.Cells) {
         const TCellRowTexts row = CellRowTexts(cell);
         grid.Rows.emplace_back(row.begin(), row.end());
@@ -394,7 +433,7 @@ TCellGrid GridOfTech(const TModemStatus& status, TAccessTech tech) {
         return MoniGrid(status);
     TCellGrid grid;
     if (gsm)
-        grid.Headers.assign(CellGridHeaders().begin(), CellGridHeaders().end());
+        grid.Headers.assign(kMoniHeaders.begin(), kMoniHeaders.end());
     else if (tech == TAccessTech::Umts)
         grid.Headers = {"channel", "band", "PSC", "RSCP", "Ec/Io", "MCC MNC"};
     else
@@ -433,6 +472,7 @@ TAccessTech LayoutTechOf(const TModemStatus& status, TAccessTech& LastLayoutTech
 TCellGrid CellGridOf(const TModemStatus& status, TAccessTech layout) {
     TCellGrid grid = GridOfTech(status, ShownTechOf(status, layout));
     grid.NumberColumns = NumberColumnsOf(grid.Headers);
+    grid.Headers = Translated(std::move(grid.Headers));
     return grid;
 }
 
@@ -539,7 +579,7 @@ std::string TechnologyText(const TModemStatus& status, TAccessTech tech) {
 void AddLteIdentity(TRadioPanel& panel, const TModemStatus& status, TAccessTech tech) {
     TRadioCell serving = status.Radio.Serving;
     panel.Identity.emplace_back("TAC", HexDecText(Wide(serving.AreaCode)));
-    panel.Identity.emplace_back("Cell ID", HexDecText(serving.CellId));
+    panel.Identity.emplace_back(translate("StatusDisplay", "Cell ID"), HexDecText(serving.CellId));
     if (tech != TAccessTech::NrSa) {
         // The anchor of 5G NSA and NB-IoT name their cells as LTE does.
         serving.Tech = TAccessTech::Lte;
@@ -570,7 +610,7 @@ TRadioPanel RadioPanelOf(const TModemStatus& status, TAccessTech layout) {
         panel.Metrics.push_back(MetricText("", TMetric::Rscp, serving.Rscp));
         panel.Metrics.push_back(MetricText("", TMetric::EcIo, serving.EcIo));
         panel.Identity = {{"LAC", HexDecText(Wide(serving.AreaCode))},
-                          {"Cell ID", HexDecText(serving.CellId)},
+                          {translate("StatusDisplay", "Cell ID"), HexDecText(serving.CellId)},
                           {"PSC", IntText(serving.PhysicalId)}};
     } else if (tech == TAccessTech::Gsm) {
         panel.Metrics.push_back(MetricText("", TMetric::Rssi, serving.Rssi));
@@ -585,10 +625,8 @@ TRadioPanel RadioPanelOf(const TModemStatus& status, TAccessTech layout) {
     return panel;
 }
 
-const TCarrierRowTexts& CarrierTableHeaders() {
-    static const TCarrierRowTexts headers{"role", "band", "channel", "MHz",
-                                          "PCI",  "RSRP", "RSRQ",    "SINR"};
-    return headers;
+TCarrierRowTexts CarrierTableHeaders() {
+    return Translated(kCarrierHeaders);
 }
 
 std::vector<TCarrierRowTexts> CarrierRowsOf(const TModemStatus& status) {
@@ -597,6 +635,7 @@ std::vector<TCarrierRowTexts> CarrierRowsOf(const TModemStatus& status) {
     if (carriers.size() < 2)
         return rows;
     for (const TCarrier& carrier : carriers)
+        // The roles are 36.300's abbreviations, written so in every language.
         rows.push_back({carrier.Role == TCarrierRole::Primary ? "PCC" : "SCC",
                         BandText(carrier.Tech, carrier.Band), IntText(carrier.Channel),
                         NumberText(carrier.BandwidthMhz), IntText(carrier.PhysicalId),
@@ -607,9 +646,9 @@ std::vector<TCarrierRowTexts> CarrierRowsOf(const TModemStatus& status) {
 
 std::string ConnectionLabelText(const TModemStatus& status) {
     if (status.ActivityValid && status.Activity == 3)
-        return "Ring, ring";
+        return translate("StatusDisplay", "Ring, ring");
     if (status.ActivityValid && status.Activity == 4)
-        return "Call in progress";
+        return translate("StatusDisplay", "Call in progress");
     return {};
 }
 

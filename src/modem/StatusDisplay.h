@@ -1,6 +1,7 @@
 // How a status record is shown: the graph value, the operator panel of the status bar, the
 // cell grid, the radio metrics panel and the connection label. Plain functions, so the window
-// only has to copy their results into its controls.
+// only has to copy their results into its controls. Their words are in the user's language
+// (util/Translate.h, context "StatusDisplay"); the records take the English ones.
 #pragma once
 
 #include "modem/ModemStatus.h"
@@ -16,8 +17,8 @@ namespace celdara {
 inline constexpr int kCellGridColumns = 6;
 using TCellRowTexts = std::array<std::string, kCellGridColumns>;
 
-// The header row of the cell grid.
-const TCellRowTexts& CellGridHeaders();
+// The header row of the cell grid, translated.
+TCellRowTexts CellGridHeaders();
 
 // "900", "1800" or "?".
 std::string BandOfChannel(int channel);
@@ -58,7 +59,8 @@ struct TGraphSample {
 TGraphSample GraphSampleOf(const TModemStatus& status, int& LastServingChannel);
 
 // The <stat> 0..11 of +CREG and its kind in words ("registered, home network", 27.007 7.2);
-// empty for any other value.
+// empty for any other value. English, as the records write it: a display passes it through
+// translate("StatusDisplay", ...).
 const char* RegistrationStateText(int state);
 
 // "<name> (<code>), <registration>"; "operator not known" for a name the modem did not give
@@ -66,7 +68,9 @@ const char* RegistrationStateText(int state);
 // domain tells of one. The registration is +CREG's, unless +CGREG, +CEREG or +C5GREG tell
 // of one (registered, home or roaming, SMS only and CSFB not preferred included) where
 // +CREG does not; an attachment for emergency bearer services or RLOS only comes next.
+// Translated; OperatorRecordText is the same in English, for the records.
 std::string OperatorPanelText(const TModemStatus& status);
+std::string OperatorRecordText(const TModemStatus& status);
 
 // The item of the operator group the modem's selection names: 0 ("Auto select") for the
 // automatic mode, the item whose "(<code>)" is the operator of a manual selection (mode 1,
@@ -137,8 +141,8 @@ struct TMetricText {
 inline constexpr int kCarrierColumns = 8;
 using TCarrierRowTexts = std::array<std::string, kCarrierColumns>;
 
-// The header row of the carriers table.
-const TCarrierRowTexts& CarrierTableHeaders();
+// The header row of the carriers table, translated.
+TCarrierRowTexts CarrierTableHeaders();
 
 // One row a carrier in use (CarriersInUse), the primary first: "PCC" or "SCC", "B3" or "n78",
 // numbers as the cell grid writes them, "-" where not known. Empty for one carrier or none:

@@ -276,7 +276,7 @@ std::string OperatorText(const TModemStatus& s) {
     shown.OperatorNameValid = s.OperatorNameValid && !shown.OperatorName.empty();
     shown.OperatorCode = trimmed(s.OperatorCode);
     shown.OperatorCodeValid = s.OperatorCodeValid && !shown.OperatorCode.empty();
-    return TextAsUtf8(OperatorPanelText(shown));
+    return TextAsUtf8(OperatorRecordText(shown));
 }
 
 // The GSM serving cell of ^MONI and the count of its neighbours, with the leading separator;

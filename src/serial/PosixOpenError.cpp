@@ -2,7 +2,9 @@
 // device's group and whether the user is in it, which takes a look at the file and the
 // user's groups.
 #include "serial/SerialDevice.h"
+#include "util/FormatArgs.h"
 #include "util/SystemError.h"
+#include "util/Translate.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,12 +47,20 @@ std::string DescribePermissionError(const std::string& name) {
         groupName = g->gr_name;
         listed = UserListedInGroup(*g);
     }
-    std::string text = "No permission to open " + name + ": it belongs to group " + groupName;
-    if (ProcessInGroup(st.st_gid))
-        return text + ", which you are in.";
-    if (listed)
-        return text + "; you were added to it but must log in again.";
-    return text + ", which you are not in.";
+    // Written "%(1)": FormatArgs would read "%1:" as a width.
+    const char* sentence =
+        ProcessInGroup(st.st_gid)
+            ? QT_TRANSLATE_NOOP("SerialPort",
+                                "No permission to open %(1): it belongs to group %(2), which you "
+                                "are in.")
+        : listed
+            ? QT_TRANSLATE_NOOP("SerialPort",
+                                "No permission to open %(1): it belongs to group %(2); you were "
+                                "added to it but must log in again.")
+            : QT_TRANSLATE_NOOP("SerialPort",
+                                "No permission to open %(1): it belongs to group %(2), which you "
+                                "are not in.");
+    return FormatArgs(translate("SerialPort", sentence), {name, groupName});
 }
 
 } // namespace
@@ -62,12 +72,15 @@ std::string DescribeOpenError(const std::string& name, int error) {
     case ENOENT:
     case ENXIO:
     case ENODEV:
-        return "The port " + name + " is not there (" + SystemErrorText(error) + ").";
+        return FormatArgs(translate("SerialPort", "The port %(1) is not there (%(2))."),
+                          {name, SystemErrorText(error)});
     case EBUSY:
     case EAGAIN:
-        return "The port " + name +
-               " is in use by another program (ModemManager holds GSM modems unless a udev "
-               "rule sets ID_MM_DEVICE_IGNORE).";
+        return FormatArgs(translate("SerialPort",
+                                    "The port %(1) is in use by another program (ModemManager "
+                                    "holds GSM modems unless a udev rule sets "
+                                    "ID_MM_DEVICE_IGNORE)."),
+                          {name});
     case EACCES:
     case EPERM:
         if (std::string text = DescribePermissionError(name); !text.empty())
@@ -76,7 +89,8 @@ std::string DescribeOpenError(const std::string& name, int error) {
     default:
         break;
     }
-    return "The port " + name + " cannot be opened: " + SystemErrorText(error) + ".";
+    return FormatArgs(translate("SerialPort", "The port %(1) cannot be opened: %(2)."),
+                      {name, SystemErrorText(error)});
 }
 
 } // namespace celdara

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="cs_CZ">
 <context>
+    <name>AtExchange</name>
+    <message>
+        <source>unanswered</source>
+        <translation>bez odpovědi</translation>
+    </message>
+    <message>
+        <source>refused (%(1))</source>
+        <translation>odmítnuto (%(1))</translation>
+    </message>
+</context>
+<context>
     <name>PortSettingsDialog</name>
     <message>
         <source>Port settings</source>
@@ -82,6 +93,139 @@
     <message>
         <source>no port</source>
         <translation>žádný port</translation>
+    </message>
+</context>
+<context>
+    <name>RadioQueryPlan</name>
+    <message>
+        <source>The radio commands on one line went %(1): they are sent one by one on this connection.</source>
+        <translation>Rádiové dotazy na jednom řádku: %(1); na tomto spojení se posílají jednotlivě.</translation>
+    </message>
+    <message>
+        <source>%(1) unanswered %(2) times: not asked again on this connection.</source>
+        <translation>%(1) %(2)krát bez odpovědi: na tomto spojení se už neposílá.</translation>
+    </message>
+    <message>
+        <source>%(1) %(2): not asked again on this connection.</source>
+        <translation>%(1) %(2): na tomto spojení se už neposílá.</translation>
+    </message>
+</context>
+<context>
+    <name>SerialPort</name>
+    <message>
+        <source>No permission to open %(1): it belongs to group %(2), which you are in.</source>
+        <translation>Chybí oprávnění k otevření %(1): patří skupině %(2), ve které jste.</translation>
+    </message>
+    <message>
+        <source>No permission to open %(1): it belongs to group %(2); you were added to it but must log in again.</source>
+        <translation>Chybí oprávnění k otevření %(1): patří skupině %(2); byli jste do ní přidáni, ale musíte se znovu přihlásit.</translation>
+    </message>
+    <message>
+        <source>No permission to open %(1): it belongs to group %(2), which you are not in.</source>
+        <translation>Chybí oprávnění k otevření %(1): patří skupině %(2), ve které nejste.</translation>
+    </message>
+    <message>
+        <source>The port %(1) is not there (%(2)).</source>
+        <translation>Port %(1) neexistuje (%(2)).</translation>
+    </message>
+    <message>
+        <source>The port %(1) is in use by another program (ModemManager holds GSM modems unless a udev rule sets ID_MM_DEVICE_IGNORE).</source>
+        <translation>Port %(1) používá jiný program (ModemManager si drží GSM modemy, pokud pravidlo udev nenastaví ID_MM_DEVICE_IGNORE).</translation>
+    </message>
+    <message>
+        <source>The port %(1) cannot be opened: %(2).</source>
+        <translation>Port %(1) nelze otevřít: %(2).</translation>
+    </message>
+</context>
+<context>
+    <name>StatusDisplay</name>
+    <message>
+        <source>not registered, not searching</source>
+        <translation>neregistrováno, nehledá síť</translation>
+    </message>
+    <message>
+        <source>registered, home network</source>
+        <translation>registrováno, domácí síť</translation>
+    </message>
+    <message>
+        <source>not registered, searching</source>
+        <translation>neregistrováno, hledá síť</translation>
+    </message>
+    <message>
+        <source>registration denied</source>
+        <translation>registrace zamítnuta</translation>
+    </message>
+    <message>
+        <source>registration state unknown</source>
+        <translation>stav registrace neznámý</translation>
+    </message>
+    <message>
+        <source>registered, roaming</source>
+        <translation>registrováno, roaming</translation>
+    </message>
+    <message>
+        <source>registered for SMS only, home network</source>
+        <translation>registrováno jen pro SMS, domácí síť</translation>
+    </message>
+    <message>
+        <source>registered for SMS only, roaming</source>
+        <translation>registrováno jen pro SMS, roaming</translation>
+    </message>
+    <message>
+        <source>attached for emergency bearer services only</source>
+        <translation>připojeno jen pro tísňové služby</translation>
+    </message>
+    <message>
+        <source>registered for CSFB not preferred, home network</source>
+        <translation>registrováno bez preference CSFB, domácí síť</translation>
+    </message>
+    <message>
+        <source>registered for CSFB not preferred, roaming</source>
+        <translation>registrováno bez preference CSFB, roaming</translation>
+    </message>
+    <message>
+        <source>attached for RLOS only</source>
+        <translation>připojeno jen pro RLOS</translation>
+    </message>
+    <message>
+        <source>channel</source>
+        <translation>kanál</translation>
+    </message>
+    <message>
+        <source>band</source>
+        <translation>pásmo</translation>
+    </message>
+    <message>
+        <source>role</source>
+        <translation>role</translation>
+    </message>
+    <message>
+        <source>operator not known</source>
+        <translation>operátor neznámý</translation>
+    </message>
+    <message>
+        <source>registration not known</source>
+        <translation>registrace neznámá</translation>
+    </message>
+    <message>
+        <source>Switching to automatic selection…</source>
+        <translation>Přepínání na automatický výběr…</translation>
+    </message>
+    <message>
+        <source>Cell ID</source>
+        <translation>ID buňky</translation>
+    </message>
+    <message>
+        <source>Ring, ring</source>
+        <translation>Příchozí hovor</translation>
+    </message>
+    <message>
+        <source>Call in progress</source>
+        <translation>Probíhá hovor</translation>
+    </message>
+    <message>
+        <source>Switching to %(1)…</source>
+        <translation>Přepínání na %(1)…</translation>
     </message>
 </context>
 <context>
@@ -203,22 +347,6 @@
 </context>
 <context>
     <name>TRadioPanelView</name>
-    <message>
-        <source>Cell ID</source>
-        <translation>ID buňky</translation>
-    </message>
-    <message>
-        <source>role</source>
-        <translation>role</translation>
-    </message>
-    <message>
-        <source>band</source>
-        <translation>pásmo</translation>
-    </message>
-    <message>
-        <source>channel</source>
-        <translation>kanál</translation>
-    </message>
     <message>
         <source>excellent</source>
         <translation>výborný</translation>
@@ -482,6 +610,22 @@ signál, operátora, buňky a hovory.</translation>
     <message>
         <source>%1 (%2) was added to the operator table.</source>
         <translation>Síť %1 (%2) byla přidána do tabulky operátorů.</translation>
+    </message>
+    <message>
+        <source>Auto select</source>
+        <translation>Automatický výběr</translation>
+    </message>
+    <message>
+        <source>IMEI: %1, firmware: %2</source>
+        <translation>IMEI: %1, firmware: %2</translation>
+    </message>
+    <message>
+        <source>IMEI: %1</source>
+        <translation>IMEI: %1</translation>
+    </message>
+    <message>
+        <source>Firmware: %1</source>
+        <translation>Firmware: %1</translation>
     </message>
 </context>
 </TS>
