@@ -76,10 +76,16 @@ void TGuardedTcpServer::CountReceived(QTcpSocket* socket) {
     socket->abort();
 }
 
-void TGuardedTcpServer::RequestAnswered(QTcpSocket* socket) {
+bool TGuardedTcpServer::RequestComplete(QTcpSocket* socket) {
+    if (socket->bytesToWrite() > limits_.MaxUnsentBytes) {
+        ++cutForSize_;
+        socket->abort();
+        return false;
+    }
     const auto found = connections_.find(socket);
     if (found != connections_.end())
         found->second = TConnection{0, std::chrono::steady_clock::now()};
+    return true;
 }
 
 void TGuardedTcpServer::CloseIdle() {

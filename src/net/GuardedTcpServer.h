@@ -19,6 +19,9 @@ struct THttpLimits {
     // is cut. The socket's read buffer is held to the same size, so memory stays bounded
     // even between two reads of the count.
     qint64 MaxRequestBytes = 64 * 1024;
+    // Answers a client has not taken yet; a client that asks again past it is cut, rather
+    // than its answers piling up unsent.
+    qint64 MaxUnsentBytes = 256 * 1024;
     // Connections open at once; one more is closed as soon as it is accepted.
     int MaxConnections = 32;
     // A connection that completes no request for this long is closed (a slow or silent
@@ -30,13 +33,14 @@ class TGuardedTcpServer : public QTcpServer {
 public:
     explicit TGuardedTcpServer(const THttpLimits& limits, QObject* parent = nullptr);
 
-    // A request on `socket` has been answered: its count of bytes and its idle time start
-    // again.
-    void RequestAnswered(QTcpSocket* socket);
+    // A request on `socket` is complete: its count of bytes and its idle time start again.
+    // False when the client has left the earlier answers unread past the bound: the
+    // connection is then cut, and the request is not to be answered.
+    bool RequestComplete(QTcpSocket* socket);
 
     int Connections() const { return static_cast<int>(connections_.size()); }
-    // Since the start: connections accepted, closed for a request past the bound, closed for
-    // silence, and refused as one too many.
+    // Since the start: connections accepted, closed for a request past the bound or answers
+    // left unread, closed for silence, and refused as one too many.
     long Accepted() const { return accepted_; }
     long CutForSize() const { return cutForSize_; }
     long CutForIdle() const { return cutForIdle_; }

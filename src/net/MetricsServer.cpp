@@ -56,7 +56,8 @@ const QByteArray& TMetricsServer::RecordLine() {
 }
 
 bool TMetricsServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-    tcp_->RequestAnswered(socket);
+    if (!tcp_->RequestComplete(socket))
+        return true;
     const QString path = request.url().path();
     const bool known = path == QLatin1String("/metrics") || path == QLatin1String("/record.json");
     if (!known)

@@ -3,6 +3,7 @@
 // and silent ones. Each case ends with a normal request that is still answered.
 #include "net/HttpTestSupport.h"
 #include "net/MetricsServer.h"
+#include "records/RecordSamples.h"
 
 #include <QTcpSocket>
 #include <QtTest/QTest>
@@ -132,6 +133,34 @@ TEST_F(HttpGuardTest, RequestsUnderTheBoundAreAnsweredOnOneKeptConnection) {
     }
     EXPECT_EQ(socket->state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(server_->Guard().CutForSize(), 0);
+}
+
+TEST_F(HttpGuardTest, AClientThatAsksWithoutReadingIsCutBeforeTheAnswersPileUp) {
+    Start({});
+    TMetricsInput input;
+    input.Port = "ttyUSB2";
+    input.Up = true;
+    input.Last = recordtests::FullRecord();
+    server_->Publish(input);
+    const double before = nettests::ResidentMegabytes();
+    auto socket = Connect();
+    ASSERT_TRUE(socket->waitForConnected(5000));
+    // One small request after the other, each under the bound and each answered, but no
+    // answer read: without a bound on them they would wait in the server to be sent.
+    socket->setReadBufferSize(1);
+    const QByteArray request = "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    int asked = 0;
+    double most = before;
+    while (asked < 20000 && socket->state() == QAbstractSocket::ConnectedState) {
+        socket->write(request);
+        ++asked;
+        QTest::qWait(1);
+        most = std::max(most, nettests::ResidentMegabytes());
+    }
+    EXPECT_LT(asked, 20000);
+    EXPECT_EQ(server_->Guard().CutForSize(), 1);
+    EXPECT_LT(most - before, 8.0) << before << " MB before, " << most << " MB at most";
+    ExpectAnswered();
 }
 
 TEST_F(HttpGuardTest, TwoHundredHeldConnectionsAreRefusedBeyondTheLimit) {
