@@ -293,6 +293,12 @@ TEST_F(AppTest, NothingMovesAcrossLteNsaAndUmts) {
             first = places;
         EXPECT_EQ(places, *first) << phase.name << ": " << Describe(places) << " against "
                                   << Describe(*first);
+        // The grid keeps its width, and no header is cut within it.
+        const QHeaderView& header = *w.sgrResult->horizontalHeader();
+        for (int col = 0; col < w.sgrResult->columnCount(); ++col)
+            EXPECT_LE(header.sectionSizeHint(col), header.sectionSize(col))
+                << phase.name << ": "
+                << w.sgrResult->horizontalHeaderItem(col)->text().toStdString();
     }
 }
 
