@@ -1,8 +1,10 @@
 #include "modem/OperatorTable.h"
 
 #include "modem/TableFile.h"
+#include "util/FormatArgs.h"
 #include "util/SystemError.h"
 #include "util/TextConvert.h"
+#include "util/Translate.h"
 #include "util/UserFolders.h"
 
 #include <algorithm>
@@ -20,16 +22,24 @@ std::string TablePath(const std::string& folder) {
 }
 
 // "Cannot read the operator table "<path>": <reason>." and its "write" twin.
-std::string TableError(const char* verb, const std::string& path, std::error_code ec) {
-    return std::string("Cannot ") + verb + " the operator table \"" + path +
-           "\": " + SystemErrorText(ec.value()) + ".";
+const char* const kCannotRead =
+    QT_TRANSLATE_NOOP("OperatorTable", "Cannot read the operator table \"%(1)\": %(2).");
+const char* const kCannotWrite =
+    QT_TRANSLATE_NOOP("OperatorTable", "Cannot write the operator table \"%(1)\": %(2).");
+
+// One of the sentences above with the path and the reason; "%(1)", since FormatArgs would
+// read "%1:" as a width.
+std::string TableError(const char* sentence, const std::string& path, std::error_code ec) {
+    return FormatArgs(translate("OperatorTable", sentence), {path, SystemErrorText(ec.value())});
 }
 
 bool CreateFolder(const std::string& folder, std::string& error) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-        error = "Cannot create the settings folder \"" + folder + "\": " + ec.message() + ".";
+        error = FormatArgs(
+            translate("OperatorTable", "Cannot create the settings folder \"%(1)\": %(2)."),
+            {folder, ec.message()});
         return false;
     }
     return true;
@@ -123,7 +133,7 @@ bool WriteDefaultOperatorTable(const std::string& folder, std::string& error) {
         return false;
     const std::string path = TablePath(folder);
     if (const std::error_code ec = WriteTableFile(path, kDefaultOperatorTable)) {
-        error = TableError("write", path, ec);
+        error = TableError(kCannotWrite, path, ec);
         return false;
     }
     return true;
@@ -165,7 +175,7 @@ std::vector<std::string> LoadOperatorTable(const std::string& folder, std::strin
     const std::string path = TablePath(folder);
     std::string text;
     if (const std::error_code ec = ReadTableFile(path, text)) {
-        error = TableError("read", path, ec);
+        error = TableError(kCannotRead, path, ec);
         return items;
     }
     std::string skipped;
@@ -174,12 +184,15 @@ std::vector<std::string> LoadOperatorTable(const std::string& folder, std::strin
         if (!item.empty())
             items.push_back(std::move(item));
         else
-            skipped += (skipped.empty() ? "" : ", ") + std::string("line ") +
-                       std::to_string(line.Number) + " \"" + line.Text + "\"";
+            skipped += (skipped.empty() ? "" : ", ") +
+                       FormatArgs(translate("OperatorTable", "line %(1) \"%(2)\""),
+                                  {line.Number, line.Text});
     }
     if (!skipped.empty())
-        error = "The operator table \"" + path + "\" skips " + skipped +
-                ": an entry is \"code=name\" with a code of 5 or 6 digits.";
+        error = FormatArgs(translate("OperatorTable",
+                                     "The operator table \"%(1)\" skips %(2): an entry is "
+                                     "\"code=name\" with a code of 5 or 6 digits."),
+                           {path, skipped});
     return items;
 }
 
@@ -189,11 +202,14 @@ bool AddOperatorToTable(const std::string& settingsFolder, const std::string& co
     const std::string_view trimmedCode = Trim(code);
     const std::string_view trimmedName = Trim(name);
     if (!IsOperatorCode(trimmedCode)) {
-        error = "The operator code \"" + code + "\" is not 5 or 6 digits.";
+        error = FormatArgs(
+            translate("OperatorTable", "The operator code \"%(1)\" is not 5 or 6 digits."), {code});
         return false;
     }
     if (trimmedName.empty() || trimmedName.find_first_of("\r\n") != std::string_view::npos) {
-        error = "The operator name \"" + name + "\" is empty or spans lines.";
+        error = FormatArgs(
+            translate("OperatorTable", "The operator name \"%(1)\" is empty or spans lines."),
+            {name});
         return false;
     }
     if (!OperatorTableExists(settingsFolder) && !WriteDefaultOperatorTable(settingsFolder, error))
@@ -201,20 +217,21 @@ bool AddOperatorToTable(const std::string& settingsFolder, const std::string& co
     const std::string path = TablePath(settingsFolder);
     std::string text;
     if (const std::error_code ec = ReadTableFile(path, text)) {
-        error = TableError("read", path, ec);
+        error = TableError(kCannotRead, path, ec);
         return false;
     }
     for (const TIniLine& line : IniSectionLines(text, "General")) {
         const std::optional<TOperatorEntry> entry = OperatorEntryOf(line.Text);
         if (entry && entry->Code == trimmedCode) {
-            error = "The operator " + entry->Code + " is already in the table as \"" + entry->Name +
-                    "\".";
+            error = FormatArgs(translate("OperatorTable",
+                                         "The operator %(1) is already in the table as \"%(2)\"."),
+                               {entry->Code, entry->Name});
             return false;
         }
     }
     InsertIntoGeneral(text, std::string(trimmedCode) + "=" + std::string(trimmedName));
     if (const std::error_code ec = WriteTableFile(path, text)) {
-        error = TableError("write", path, ec);
+        error = TableError(kCannotWrite, path, ec);
         return false;
     }
     return true;

@@ -13,6 +13,104 @@
     </message>
 </context>
 <context>
+    <name>ModemMonitor</name>
+    <message>
+        <source>the port was closed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%(1) closed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%(1) lost</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port %(1) lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port %(1) lost: %(2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for %(1) to return</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opening port &quot;%(1)&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port %(1) is back.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success. Port &quot;%(1)&quot; opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot open %(1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot open %(1): %(2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error while opening %(1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>selection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Operator %(1) did not answer within a minute.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Operator %(1) refused: %(2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>OperatorTable</name>
+    <message>
+        <source>Cannot read the operator table &quot;%(1)&quot;: %(2).</source>
+        <translation>Tabulku operátorů „%(1)“ nelze přečíst: %(2).</translation>
+    </message>
+    <message>
+        <source>Cannot write the operator table &quot;%(1)&quot;: %(2).</source>
+        <translation>Tabulku operátorů „%(1)“ nelze zapsat: %(2).</translation>
+    </message>
+    <message>
+        <source>Cannot create the settings folder &quot;%(1)&quot;: %(2).</source>
+        <translation>Složku nastavení „%(1)“ nelze vytvořit: %(2).</translation>
+    </message>
+    <message>
+        <source>line %(1) &quot;%(2)&quot;</source>
+        <translation>řádek %(1) „%(2)“</translation>
+    </message>
+    <message>
+        <source>The operator table &quot;%(1)&quot; skips %(2): an entry is &quot;code=name&quot; with a code of 5 or 6 digits.</source>
+        <translation>Tabulka operátorů „%(1)“ vynechává %(2): záznam má tvar „kód=název“ s kódem o 5 nebo 6 číslicích.</translation>
+    </message>
+    <message>
+        <source>The operator code &quot;%(1)&quot; is not 5 or 6 digits.</source>
+        <translation>Kód operátora „%(1)“ nemá 5 ani 6 číslic.</translation>
+    </message>
+    <message>
+        <source>The operator name &quot;%(1)&quot; is empty or spans lines.</source>
+        <translation>Název operátora „%(1)“ je prázdný nebo má více řádků.</translation>
+    </message>
+    <message>
+        <source>The operator %(1) is already in the table as &quot;%(2)&quot;.</source>
+        <translation>Operátor %(1) už v tabulce je jako „%(2)“.</translation>
+    </message>
+</context>
+<context>
     <name>PortSettingsDialog</name>
     <message>
         <source>Port settings</source>
