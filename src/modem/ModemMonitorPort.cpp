@@ -1,6 +1,8 @@
 // The port of the state machine: opening it (again every second while it fails), closing
 // it, and what a lost or failed port leaves on screen.
 #include "modem/ModemMonitor.h"
+#include "util/FormatArgs.h"
+#include "util/Translate.h"
 
 namespace celdara {
 
@@ -27,13 +29,14 @@ void ModemMonitor::StepClose() {
     if (Step_ != 0)
         return;
     TermLine("machine: CLOSE");
-    DropScan("the port was closed");
+    DropScan(translate("ModemMonitor", "the port was closed"));
     EchoTraffic_ = true;
     VTolmCommunicationComponent& link = port_.Link();
     const bool deviceLost = DeviceLost_;
     DeviceLost_ = false;
     ForgetReadings();
-    view_.SetStatusPanel(kPanelPort, PortName_ + " closed");
+    view_.SetStatusPanel(kPanelPort,
+                         FormatArgs(translate("ModemMonitor", "%(1) closed"), {PortName_}));
     // A lost port is closed already; closing it again would report it merely closed, and
     // the port box would no longer show it failed.
     if (!deviceLost || link.IsOpen())
@@ -49,7 +52,8 @@ void ModemMonitor::StayFailed() {
     Exchange_.Stop();
     WaitingForPort_ = false;
     PortLost_ = false;
-    view_.SetStatusPanel(kPanelPort, PortName_ + " lost");
+    view_.SetStatusPanel(kPanelPort,
+                         FormatArgs(translate("ModemMonitor", "%(1) lost"), {PortName_}));
     State_ = msClose;
     Next(1, false);
 }
@@ -74,11 +78,16 @@ void ModemMonitor::ForgetReadings() {
 
 bool ModemMonitor::NoteLostPort() {
     const std::string reason = port_.LostReason();
-    TermLine("  Port " + PortName_ + " lost" + (reason.empty() ? "" : ": " + reason) + ".");
+    TermLine("  " + (reason.empty()
+                         ? FormatArgs(translate("ModemMonitor", "Port %(1) lost."), {PortName_})
+                         : FormatArgs(translate("ModemMonitor", "Port %(1) lost: %(2)."),
+                                      {PortName_, reason})));
     if (!ReconnectLostPort)
         return false;
     WaitingForPort_ = true;
-    view_.SetStatusPanel(kPanelPort, "Waiting for " + PortName_ + " to return");
+    view_.SetStatusPanel(
+        kPanelPort,
+        FormatArgs(translate("ModemMonitor", "Waiting for %(1) to return"), {PortName_}));
     return true;
 }
 
@@ -126,13 +135,15 @@ void ModemMonitor::TryOpen() {
     port_.SetCommPort(name);
     // Waiting for a lost port, the retries go quietly: the loss has been said once.
     if (!WaitingForPort_)
-        TermLine("  Opening port \"" + name + "\".");
+        TermLine("  " + FormatArgs(translate("ModemMonitor", "Opening port \"%(1)\"."), {name}));
     view_.ProcessMessages();
     if (!WaitingForPort_)
         view_.SetStatusPanel(kPanelPort, name);
     if (link.Open()) {
-        TermLine(WaitingForPort_ ? "  Port " + name + " is back."
-                                 : "  Success. Port \"" + name + "\" opened.");
+        TermLine("  " + FormatArgs(WaitingForPort_ ? translate("ModemMonitor", "Port %(1) is back.")
+                                                   : translate("ModemMonitor",
+                                                               "Success. Port \"%(1)\" opened."),
+                                   {name}));
         if (WaitingForPort_)
             view_.SetStatusPanel(kPanelPort, name);
         WaitingForPort_ = false;
@@ -143,9 +154,13 @@ void ModemMonitor::TryOpen() {
     } else {
         std::string reason = port_.OpenFailureReason();
         if (!WaitingForPort_) {
-            view_.SetStatusPanel(kPanelPort,
-                                 "Cannot open " + name + (reason.empty() ? "" : ": " + reason));
-            TermLine("  Error while opening " + name + ".");
+            view_.SetStatusPanel(
+                kPanelPort, reason.empty()
+                                ? FormatArgs(translate("ModemMonitor", "Cannot open %(1)"), {name})
+                                : FormatArgs(translate("ModemMonitor", "Cannot open %(1): %(2)"),
+                                             {name, reason}));
+            TermLine("  " +
+                     FormatArgs(translate("ModemMonitor", "Error while opening %(1)."), {name}));
             // The reason, once for each new one: retries every second would bury the
             // terminal under the same explanation.
             if (!reason.empty() && reason != LastOpenReason_)

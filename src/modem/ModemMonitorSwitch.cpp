@@ -2,6 +2,8 @@
 // of a cycle, and how the group and the status bar follow the switch.
 #include "modem/ModemMonitor.h"
 #include "modem/ReplyParsers.h"
+#include "util/FormatArgs.h"
+#include "util/Translate.h"
 
 namespace celdara {
 
@@ -33,7 +35,7 @@ void ModemMonitor::ShowSelection() {
 }
 
 std::string ModemMonitor::SwitchTarget() const {
-    return SwitchingTo_ == "AUTO" ? std::string("selection") : SwitchingTo_;
+    return SwitchingTo_ == "AUTO" ? translate("ModemMonitor", "selection") : SwitchingTo_;
 }
 
 void ModemMonitor::EndSwitch(const std::string& why) {
@@ -78,13 +80,15 @@ void ModemMonitor::SwitchOperator() {
         if (Exchange_.TimedOut()) {
             // Nothing came: the request is dropped, and the group is the user's again.
             Exchange_.Stop();
-            EndSwitch("Operator " + SwitchTarget() + " did not answer within a minute.");
+            EndSwitch(FormatArgs(
+                translate("ModemMonitor", "Operator %(1) did not answer within a minute."),
+                {SwitchTarget()}));
             Next(300, true);
         } else if (IsFinalError(Exchange_.LastLine())) {
             // A refusal is final at once; waiting out the minute would only stop the poll.
             Exchange_.Stop();
-            EndSwitch("Operator " + SwitchTarget() +
-                      " refused: " + ErrorResultText(Exchange_.LastLine()));
+            EndSwitch(FormatArgs(translate("ModemMonitor", "Operator %(1) refused: %(2)"),
+                                 {SwitchTarget(), ErrorResultText(Exchange_.LastLine())}));
             Next(400, true);
         } else if (LineBeginsWith("OK")) {
             Exchange_.Stop();
