@@ -4,6 +4,7 @@
 #include "modem/Registration.h"
 #include "util/TextConvert.h"
 #include "util/TextCut.h"
+#include "util/Translate.h"
 
 #include <initializer_list>
 #include <string>
@@ -199,38 +200,39 @@ bool IsFinalError(std::string_view reply) {
 
 std::string ErrorResultText(std::string_view reply) {
     const std::string_view line = Trim(reply);
-    // 27.007 9.2.1 (general) and 9.2.2 (GPRS): the ones an operator selection meets.
+    // 27.007 9.2.1 (general) and 9.2.2 (GPRS): the ones an operator selection meets, in the
+    // user's language.
     static const struct {
         int code;
         const char* text;
     } kCmeErrors[] = {
-        {0, "phone failure"},
-        {3, "operation not allowed"},
-        {4, "operation not supported"},
-        {5, "PH-SIM PIN required"},
-        {10, "SIM not inserted"},
-        {11, "SIM PIN required"},
-        {12, "SIM PUK required"},
-        {13, "SIM failure"},
-        {14, "SIM busy"},
-        {15, "SIM wrong"},
-        {30, "no network service"},
-        {31, "network timeout"},
-        {32, "network not allowed, emergency calls only"},
-        {100, "unknown"},
-        {103, "illegal MS"},
-        {106, "illegal ME"},
-        {107, "GPRS services not allowed"},
-        {111, "PLMN not allowed"},
-        {112, "location area not allowed"},
-        {113, "roaming not allowed in this location area"},
+        {0, QT_TRANSLATE_NOOP("ReplyParsers", "phone failure")},
+        {3, QT_TRANSLATE_NOOP("ReplyParsers", "operation not allowed")},
+        {4, QT_TRANSLATE_NOOP("ReplyParsers", "operation not supported")},
+        {5, QT_TRANSLATE_NOOP("ReplyParsers", "PH-SIM PIN required")},
+        {10, QT_TRANSLATE_NOOP("ReplyParsers", "SIM not inserted")},
+        {11, QT_TRANSLATE_NOOP("ReplyParsers", "SIM PIN required")},
+        {12, QT_TRANSLATE_NOOP("ReplyParsers", "SIM PUK required")},
+        {13, QT_TRANSLATE_NOOP("ReplyParsers", "SIM failure")},
+        {14, QT_TRANSLATE_NOOP("ReplyParsers", "SIM busy")},
+        {15, QT_TRANSLATE_NOOP("ReplyParsers", "SIM wrong")},
+        {30, QT_TRANSLATE_NOOP("ReplyParsers", "no network service")},
+        {31, QT_TRANSLATE_NOOP("ReplyParsers", "network timeout")},
+        {32, QT_TRANSLATE_NOOP("ReplyParsers", "network not allowed, emergency calls only")},
+        {100, QT_TRANSLATE_NOOP("ReplyParsers", "unknown")},
+        {103, QT_TRANSLATE_NOOP("ReplyParsers", "illegal MS")},
+        {106, QT_TRANSLATE_NOOP("ReplyParsers", "illegal ME")},
+        {107, QT_TRANSLATE_NOOP("ReplyParsers", "GPRS services not allowed")},
+        {111, QT_TRANSLATE_NOOP("ReplyParsers", "PLMN not allowed")},
+        {112, QT_TRANSLATE_NOOP("ReplyParsers", "location area not allowed")},
+        {113, QT_TRANSLATE_NOOP("ReplyParsers", "roaming not allowed in this location area")},
     };
     constexpr std::string_view prefix = "+CME ERROR:";
     if (line.rfind(prefix, 0) == 0) {
         const int code = TextToInt(Trim(line.substr(prefix.size())), -1);
         for (const auto& error : kCmeErrors)
             if (error.code == code)
-                return std::string(line) + " (" + error.text + ")";
+                return std::string(line) + " (" + translate("ReplyParsers", error.text) + ")";
     }
     return std::string(line);
 }

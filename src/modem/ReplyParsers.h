@@ -44,7 +44,8 @@ std::optional<std::string> ParseRevision(const std::vector<std::string>& lines);
 bool IsFinalError(std::string_view line);
 
 // The error line for the user: a numeric 27.007 error gets its text in parentheses
-// ("+CME ERROR: 32 (network not allowed, emergency calls only)"); others stay as they came.
+// ("+CME ERROR: 32 (network not allowed, emergency calls only)"), in the user's language
+// (util/Translate.h); others stay as they came.
 std::string ErrorResultText(std::string_view line);
 
 } // namespace celdara

@@ -209,6 +209,89 @@
     </message>
 </context>
 <context>
+    <name>ReplyParsers</name>
+    <message>
+        <source>phone failure</source>
+        <translation>porucha telefonu</translation>
+    </message>
+    <message>
+        <source>operation not allowed</source>
+        <translation>operace není povolena</translation>
+    </message>
+    <message>
+        <source>operation not supported</source>
+        <translation>operace není podporována</translation>
+    </message>
+    <message>
+        <source>PH-SIM PIN required</source>
+        <translation>vyžadován PH-SIM PIN</translation>
+    </message>
+    <message>
+        <source>SIM not inserted</source>
+        <translation>SIM není vložena</translation>
+    </message>
+    <message>
+        <source>SIM PIN required</source>
+        <translation>vyžadován PIN karty SIM</translation>
+    </message>
+    <message>
+        <source>SIM PUK required</source>
+        <translation>vyžadován PUK karty SIM</translation>
+    </message>
+    <message>
+        <source>SIM failure</source>
+        <translation>porucha SIM</translation>
+    </message>
+    <message>
+        <source>SIM busy</source>
+        <translation>SIM je zaneprázdněna</translation>
+    </message>
+    <message>
+        <source>SIM wrong</source>
+        <translation>nesprávná SIM</translation>
+    </message>
+    <message>
+        <source>no network service</source>
+        <translation>síť neposkytuje službu</translation>
+    </message>
+    <message>
+        <source>network timeout</source>
+        <translation>vypršel časový limit sítě</translation>
+    </message>
+    <message>
+        <source>network not allowed, emergency calls only</source>
+        <translation>síť nepovolena, jen tísňová volání</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>neznámá chyba</translation>
+    </message>
+    <message>
+        <source>illegal MS</source>
+        <translation>nepovolená MS</translation>
+    </message>
+    <message>
+        <source>illegal ME</source>
+        <translation>nepovolené ME</translation>
+    </message>
+    <message>
+        <source>GPRS services not allowed</source>
+        <translation>služby GPRS nejsou povoleny</translation>
+    </message>
+    <message>
+        <source>PLMN not allowed</source>
+        <translation>PLMN není povolena</translation>
+    </message>
+    <message>
+        <source>location area not allowed</source>
+        <translation>lokalizační oblast není povolena</translation>
+    </message>
+    <message>
+        <source>roaming not allowed in this location area</source>
+        <translation>roaming v této lokalizační oblasti není povolen</translation>
+    </message>
+</context>
+<context>
     <name>SerialPort</name>
     <message>
         <source>No permission to open %(1): it belongs to group %(2), which you are in.</source>
