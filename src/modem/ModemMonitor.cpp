@@ -305,7 +305,10 @@ void ModemMonitor::AskIdentity(int baseStep, const char* command,
     if (!Exchange_.TimedOut() && Exchange_.End() == TAtEnd::Waiting)
         return;
     Exchange_.Stop();
-    // Not resent: a modem without the command would keep the poll from ever starting.
+    // Not resent: a modem without the command would keep the poll from ever starting. The
+    // silence counts towards the hint that nothing answers, as the other steps' does.
+    if (Exchange_.TimedOut())
+        NoteSilence();
     field = parse(Exchange_.End() == TAtEnd::Ok ? Exchange_.Lines() : TReplyLines{}).value_or("");
     if (nextStep >= 0) {
         Next(nextStep, true);
