@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
-#include <numeric>
 
 namespace celdara {
 
@@ -97,25 +96,25 @@ std::vector<int> ShareStatusWidths(const std::vector<TPanelWidth>& panels, int a
                                    int first) {
     std::vector<int> widths(panels.size(), 0);
     available = std::max(available, 0);
-    const auto sum = [&panels](int TPanelWidth::*field) {
-        return std::accumulate(panels.begin(), panels.end(), 0LL,
-                               [field](long long total, const TPanelWidth& panel) {
-                                   return total + std::max(panel.*field, 0);
-                               });
-    };
-    if (sum(&TPanelWidth::Wanted) <= available) {
+    long long wanted = 0;
+    long long least = 0;
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        // A text shorter than the readable start keeps all of it.
+        widths[i] = std::clamp(panels[i].Least, 0, std::max(panels[i].Wanted, 0));
+        wanted += std::max(panels[i].Wanted, 0);
+        least += widths[i];
+    }
+    if (wanted <= available) {
         for (std::size_t i = 0; i < panels.size(); ++i)
             widths[i] = std::max(panels[i].Wanted, 0);
         return widths;
     }
-    const long long least = sum(&TPanelWidth::Least);
-    for (std::size_t i = 0; i < panels.size(); ++i) {
-        const int keep = std::clamp(panels[i].Least, 0, std::max(panels[i].Wanted, 0));
-        widths[i] = least > available ? int(keep * (long long)available / least) : keep;
-    }
-    if (least >= available)
+    if (least >= available) {
+        for (int& width : widths)
+            width = least > 0 ? int(width * (long long)available / least) : 0;
         return widths;
-    int room = available - std::accumulate(widths.begin(), widths.end(), 0);
+    }
+    int room = available - int(least);
     if (first >= 0 && first < int(panels.size())) {
         const int more = std::min(room, std::max(panels[first].Wanted - widths[first], 0));
         widths[first] += more;

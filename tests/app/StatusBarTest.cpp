@@ -36,6 +36,7 @@ const TShareRow kShareRows[] = {
      {476, 0, 224}},
     {"a short text keeps all of it", {{60, 80}, {300, 80}, {300, 80}}, 400, -1, {60, 170, 170}},
     {"less room than the starts", {{600, 80}, {200, 120}}, 100, 0, {40, 60}},
+    {"less room than the starts, a short text among them", {{600, 80}, {40, 120}}, 60, 0, {40, 20}},
     {"no room", {{600, 80}, {200, 120}}, -5, 0, {0, 0}},
     {"a first panel that is not there", {{600, 80}, {270, 80}}, 700, 7, {476, 224}},
 };
