@@ -3,6 +3,7 @@
 #include "net/RefusedSocket.h"
 
 #include <QTcpSocket>
+#include <algorithm>
 #include <vector>
 
 namespace celdara {

@@ -159,7 +159,9 @@ TEST_F(HttpGuardTest, AClientThatAsksWithoutReadingIsCutBeforeTheAnswersPileUp) 
     }
     EXPECT_LT(asked, 20000);
     EXPECT_EQ(server_->Guard().CutForSize(), 1);
+#ifndef __SANITIZE_ADDRESS__ // which keeps the freed write buffers of every answer resident
     EXPECT_LT(most - before, 8.0) << before << " MB before, " << most << " MB at most";
+#endif
     ExpectAnswered();
 }
 
