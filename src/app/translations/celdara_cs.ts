@@ -16,63 +16,63 @@
     <name>ModemMonitor</name>
     <message>
         <source>the port was closed</source>
-        <translation type="unfinished"></translation>
+        <translation>port byl zavřen</translation>
     </message>
     <message>
         <source>%(1) closed</source>
-        <translation type="unfinished"></translation>
+        <translation>%(1) zavřen</translation>
     </message>
     <message>
         <source>%(1) lost</source>
-        <translation type="unfinished"></translation>
+        <translation>%(1) ztracen</translation>
     </message>
     <message>
         <source>Port %(1) lost.</source>
-        <translation type="unfinished"></translation>
+        <translation>Port %(1) ztracen.</translation>
     </message>
     <message>
         <source>Port %(1) lost: %(2).</source>
-        <translation type="unfinished"></translation>
+        <translation>Port %(1) ztracen: %(2).</translation>
     </message>
     <message>
         <source>Waiting for %(1) to return</source>
-        <translation type="unfinished"></translation>
+        <translation>Čeká se na návrat %(1)</translation>
     </message>
     <message>
         <source>Opening port &quot;%(1)&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Otevírá se port „%(1)“.</translation>
     </message>
     <message>
         <source>Port %(1) is back.</source>
-        <translation type="unfinished"></translation>
+        <translation>Port %(1) je zpět.</translation>
     </message>
     <message>
         <source>Success. Port &quot;%(1)&quot; opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hotovo. Port „%(1)“ je otevřen.</translation>
     </message>
     <message>
         <source>Cannot open %(1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Nelze otevřít %(1)</translation>
     </message>
     <message>
         <source>Cannot open %(1): %(2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Nelze otevřít %(1): %(2)</translation>
     </message>
     <message>
         <source>Error while opening %(1).</source>
-        <translation type="unfinished"></translation>
+        <translation>Chyba při otevírání %(1).</translation>
     </message>
     <message>
         <source>selection</source>
-        <translation type="unfinished"></translation>
+        <translation>automatický výběr</translation>
     </message>
     <message>
         <source>Operator %(1) did not answer within a minute.</source>
-        <translation type="unfinished"></translation>
+        <translation>Přepnutí na %(1) bez odpovědi do minuty.</translation>
     </message>
     <message>
         <source>Operator %(1) refused: %(2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Přepnutí na %(1) odmítnuto: %(2)</translation>
     </message>
 </context>
 <context>
