@@ -33,6 +33,11 @@ THeadlessMonitor::THeadlessMonitor(const TMonitorOptions& options, std::FILE* ou
     // --interval paces the modem itself, not only the output: one cycle, and its record, that
     // often, and the port quiet in between.
     monitor_->PollIntervalMs = static_cast<int>(std::lround(options_.IntervalSeconds * 1000));
+    // Between paced cycles the idle port's reader looks at the modem lines once a second
+    // instead of ten times, so that nothing wakes the process more often than that; an
+    // unplugged modem is still noticed within the second.
+    if (monitor_->PollIntervalMs > 0)
+        comm_->SetLineWatchMs(1000);
     if (options_.Mqtt)
         mqtt_ = std::make_unique<TMqttPublisher>(*options_.Mqtt, [errors](const std::string& line) {
             std::fprintf(errors, "celdara-monitor: %s\n", line.c_str());

@@ -11,6 +11,7 @@
 #include "serial/SerialUiSeams.h"
 #include "util/Tick.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -255,6 +256,14 @@ public:
     void SetTimeouts(const LyrComm32Timeouts& value) { timeouts_->Assign(&value); }
     std::uint32_t ModemPollPeriod() const { return modemPollPeriod_; }
     void SetModemPollPeriod(std::uint32_t value) { modemPollPeriod_ = value; }
+    // How often an open port's reader wakes without data to look at the modem lines and have
+    // the main thread poll the modem status (100 ms). A program that polls its modem seldom
+    // sets it longer so that an idle port does not wake it; a lost device is then noticed
+    // that much later. Taken when the port opens.
+    std::uint32_t LineWatchMs() const { return lineWatchMs_; }
+    void SetLineWatchMs(std::uint32_t value) {
+        lineWatchMs_ = std::clamp<std::uint32_t>(value, 10, 10000);
+    }
 
     // The control block (ControlBlock.cpp) and the configuration string (ConfigString.cpp).
     bool UpdateDCB();
@@ -366,6 +375,7 @@ private:
     std::unique_ptr<LyrComm32Options> options_;
     std::unique_ptr<LyrComm32Timeouts> timeouts_;
     std::uint32_t modemPollPeriod_ = 10;
+    std::uint32_t lineWatchMs_ = 100;
 
     THandle handle_ = THandle::None;
     std::unique_ptr<TSerialDevice> device_;

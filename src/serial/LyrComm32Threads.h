@@ -81,6 +81,9 @@ struct TSerialThreadContext {
     TMessageTarget* MessageWindow = nullptr;
     const std::atomic<Tick>* LastModemPoll = nullptr;
     const TReadTimeouts* Timeouts = nullptr;
+    // How long the reader waits for data before it looks at the modem lines again and asks
+    // the main thread for a modem-status poll; a lost device is noticed within it.
+    std::uint32_t LineWatchMs = 100;
     // Set by the writer after it wrote; the reader reports the empty output queue.
     std::atomic<bool>* TxPending = nullptr;
 };

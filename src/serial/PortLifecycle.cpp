@@ -103,6 +103,7 @@ void TLyrComm32::StartThreads() {
     ctx.MessageWindow = MessageWindow();
     ctx.LastModemPoll = &lastModemPoll_;
     ctx.Timeouts = readTimeouts_.get();
+    ctx.LineWatchMs = lineWatchMs_;
     ctx.TxPending = &txPending_;
     txPending_.store(false);
 

@@ -100,13 +100,15 @@ void TReadThread::Watch() {
         std::uint32_t events = 0;
         bool stopped = false;
         const TWaitResult w =
-            watching ? device.Wait(*ctx_.StopEvent, false, 100) : TWaitResult(TDeviceWait::Timeout);
+            watching ? device.Wait(*ctx_.StopEvent, false, static_cast<int>(ctx_.LineWatchMs))
+                     : TWaitResult(TDeviceWait::Timeout);
         if (!HandleWait(w, events, stopped))
             watching = false;
         if (stopped || ctx_.StopEvent->IsSet())
             break;
-        // Nothing to watch: wait for the stop signal alone, at most 100 ms.
-        if (!watching && w == TDeviceWait::Timeout && ctx_.StopEvent->Wait(100))
+        // Nothing to watch: wait for the stop signal alone, at most one watch period.
+        if (!watching && w == TDeviceWait::Timeout &&
+            ctx_.StopEvent->Wait(static_cast<int>(ctx_.LineWatchMs)))
             break;
         if (watching && !ReportLineEvents(events))
             watching = false;

@@ -7,6 +7,7 @@
 #include "serial/LyrComm32Threads.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -601,6 +602,29 @@ TEST_F(FakeComm, TxEmptyFollowsAWriteExceptOnBluetoothPorts) {
             EXPECT_EQ(empties, 1) << port;
         else
             EXPECT_EQ(empties, 0) << port;
+    }
+}
+
+// An idle open port wakes its reader, and through it the main thread, once per watch
+// period: ten times a second by default, once a second where a paced program asks for it.
+TEST_F(FakeComm, AnIdlePortIsWatchedOncePerWatchPeriod) {
+    struct Row {
+        std::uint32_t watchMs;
+        int fewest, most; // modem-status reads in 1.5 s, reader's and main thread's together
+    } rows[] = {{100, 10, 60}, {1000, 1, 6}};
+    for (const Row& row : rows) {
+        TLyrComm32 c(nullptr, &pump.Queue(), &clock);
+        c.SetAutoReconnect(false);
+        c.SetLineWatchMs(row.watchMs);
+        c.SetCommPort("fake0");
+        ASSERT_TRUE(c.Open());
+        const int before = provider.state.statusReads;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        pump.PumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, 3000);
+        const int reads = provider.state.statusReads - before;
+        EXPECT_GE(reads, row.fewest) << row.watchMs;
+        EXPECT_LE(reads, row.most) << row.watchMs;
+        c.Close();
     }
 }
 
