@@ -5,7 +5,9 @@
 #include "app/StatusPanel.h"
 #include "widgets/TrkwXPGraph.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 namespace celdara::testing {
@@ -38,8 +40,16 @@ TEST_F(AppTest, AFailedPortLeavesNoValueOnScreen) {
     const QString operatorPanel = w.StatusPanels[kPanelOperator]->text();
     EXPECT_FALSE(operatorPanel.contains("T-Mobile")) << operatorPanel.toStdString();
     EXPECT_FALSE(operatorPanel.contains("23001")) << operatorPanel.toStdString();
-    EXPECT_TRUE(w.radioPanel->TechnologyText().isEmpty())
+    // The radio panel keeps its place in the technology's layout, as during a switch, with
+    // no band, measurement or cell of the old modem in it.
+    EXPECT_TRUE(w.radioPanel->isVisible());
+    const QRegularExpression digit("\\d");
+    EXPECT_FALSE(w.radioPanel->TechnologyText().contains(digit))
         << w.radioPanel->TechnologyText().toStdString();
+    EXPECT_FALSE(w.radioPanel->IdentityText().contains(digit))
+        << w.radioPanel->IdentityText().toStdString();
+    for (int metric = 0; metric < 3; ++metric)
+        EXPECT_EQ(w.radioPanel->MetricValue(metric)->text(), "-") << metric;
     for (const QString& text : GridTexts(*w.sgrResult))
         EXPECT_TRUE(text.isEmpty() || text == "-") << text.toStdString();
     EXPECT_LE(w.rkwXPGraph1->UsageValue(), 0);
