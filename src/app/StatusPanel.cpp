@@ -9,6 +9,7 @@ namespace celdara {
 
 namespace {
 constexpr int kReadableChars = 12;
+constexpr int kClauseChars = 24;
 constexpr int kPanelSpacing = 4;
 const QChar kEllipsis(0x2026);
 } // namespace
@@ -33,26 +34,48 @@ QString TStatusPanel::ShownText() const {
     const QFontMetrics metrics = fontMetrics();
     const int width = contentsRect().width();
     const QString whole = text();
-    if (metrics.horizontalAdvance(whole) <= width)
+    if (whole.isEmpty() || metrics.horizontalAdvance(whole) <= width)
         return whole;
-    const QString cut = metrics.elidedText(whole, Qt::ElideRight, width);
+    // The longest start that fits with the ellipsis after it, measured as the two are drawn
+    // (Qt's own eliding keeps a character less than fits).
+    const int room = width - metrics.horizontalAdvance(kEllipsis);
+    qsizetype fits = 0;
+    for (qsizetype low = 1, high = whole.size() - 1; low <= high;) {
+        const qsizetype middle = (low + high) / 2;
+        if (metrics.horizontalAdvance(whole.left(middle)) <= room)
+            fits = middle, low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    QString kept = whole.left(fits);
     // Cut after the last whole word ("operator not known…", not "operator not known, re…"),
     // unless that would leave less than the readable start or drop a third of what fits.
-    QString kept = cut.endsWith(kEllipsis) ? cut.chopped(1) : cut;
-    const int space = kept.lastIndexOf(' ');
-    if (space < std::max<qsizetype>(kReadableChars, kept.size() * 2 / 3))
-        return cut;
-    kept.truncate(space);
-    while (!kept.isEmpty() && QStringLiteral(",;:-(").contains(kept.back()))
+    if (whole.at(fits).isLetterOrNumber()) {
+        const qsizetype space = kept.lastIndexOf(' ');
+        if (space < std::max<qsizetype>(kReadableChars, kept.size() * 2 / 3))
+            return kept + kEllipsis;
+        kept.truncate(space);
+    }
+    while (!kept.isEmpty() && QStringLiteral(" ,;:-(").contains(kept.back()))
         kept.chop(1);
     return kept + kEllipsis;
 }
 
 QSize TStatusPanel::minimumSizeHint() const {
+    // The start that stays readable: the first clause ("operator not known" of "operator not
+    // known, registration not known"), within bounds, or as many characters as make a word
+    // or two of a text without one.
     const QSize full = QLabel::minimumSizeHint();
     const QMargins m = contentsMargins();
     const int margins = m.left() + m.right() + 2 * frameWidth();
-    const int readable = fontMetrics().averageCharWidth() * kReadableChars;
+    const QFontMetrics metrics = fontMetrics();
+    const qsizetype comma = text().indexOf(',');
+    // Measured as the cut measures it: the clause, then the ellipsis.
+    const int clause = comma < 0 ? 0
+                                 : metrics.horizontalAdvance(text().left(comma)) +
+                                       metrics.horizontalAdvance(kEllipsis);
+    const int readable = std::clamp(clause, metrics.averageCharWidth() * kReadableChars,
+                                    metrics.averageCharWidth() * kClauseChars);
     return {std::min(full.width(), readable + margins), full.height()};
 }
 

@@ -60,6 +60,9 @@ struct TCutRow {
 
 const TCutRow kCutRows[] = {
     {"whole", "T-Mobile CZ (23001)", "T-Mobile CZ (23001)", "T-Mobile CZ (23001)"},
+    {"empty", "", "", ""},
+    {"the first clause, its comma dropped", "operator not known, registration not known",
+     "operator not known", "operator not known…"},
     {"after the last whole word, its comma dropped", "operator not known, registration not known",
      "operator not known, regist", "operator not known…"},
     {"within a word, where the last whole one is far back",
@@ -75,7 +78,8 @@ TEST(StatusPanelCut, ATextTooLongIsCutAfterAWholeWordAndHintedWhole) {
         const QFontMetrics metrics = panel.fontMetrics();
         const int margins = panel.width() - panel.contentsRect().width();
         const QString upTo = QString::fromUtf8(row.UpTo);
-        const int text = metrics.horizontalAdvance(upTo == panel.text() ? upTo : upTo + "…");
+        const int ellipsis = upTo == panel.text() ? 0 : metrics.horizontalAdvance(QChar(0x2026));
+        const int text = metrics.horizontalAdvance(upTo) + ellipsis;
         panel.resize(text + margins, panel.sizeHint().height());
         EXPECT_EQ(panel.ShownText(), QString::fromUtf8(row.Shown)) << row.Name;
         EXPECT_EQ(panel.toolTip(), panel.text()) << row.Name;
@@ -105,6 +109,10 @@ TEST_P(StatusBar, AfterAFailedOpenEveryPanelIsReadableAtTheDefaultSize) {
     // its text at the least (sharing the room evenly would leave it about two thirds).
     EXPECT_GE(port.ShownText().size() * 5, port.text().size() * 4)
         << port.ShownText().toStdString();
+    // The operator's first clause stays whole ("operator not known").
+    const TStatusPanel& operatorPanel = *w.StatusPanels[kPanelOperator];
+    EXPECT_TRUE(operatorPanel.ShownText().startsWith(operatorPanel.text().section(',', 0, 0)))
+        << operatorPanel.ShownText().toStdString();
     const int readable = port.fontMetrics().averageCharWidth() * 10;
     int right = 0;
     for (const TStatusPanel* panel : w.StatusPanels) {
