@@ -616,6 +616,8 @@ TEST_F(MqttBrokerTest, AnMqttsBrokerIsTrustedThroughItsCaAndNoOtherOne) {
                        .arg(folder_.path())
                        .arg(plain));
     ASSERT_EQ(broker.Start(), "");
+    // The broker is ready once its first listener accepts; the second may follow a moment later.
+    ASSERT_TRUE(WaitUntil([&] { return Accepts(plain); }, 5s));
     TSubscriber live(plain, "celdara/#");
     ASSERT_TRUE(live.Connected());
     const QString url = QStringLiteral("mqtts://127.0.0.1:%1").arg(port_);

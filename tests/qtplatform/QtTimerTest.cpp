@@ -78,8 +78,9 @@ TEST_F(QtTimerTest, BackAtTheIntervalItTicksOnTheBeatItKept) {
     timer.NeedEveryInterval();
     // The beat began as the tick's handler did, so it is at least `since` old: the next
     // tick is due in at most 1000 - since, where a fresh start would wait the whole 1000.
-    if (since < 990) {
-        EXPECT_LE(timer.RemainingMs(), 1000 - since + 1);
+    // A coarse timer may move its end by up to 5 % of the interval it was given.
+    if (since < 900) {
+        EXPECT_LE(timer.RemainingMs(), 1000 - since + 50);
     }
     EXPECT_GE(timer.RemainingMs(), 0);
 }
