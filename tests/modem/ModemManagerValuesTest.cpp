@@ -9,6 +9,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 
 namespace celdara {
 namespace {
@@ -154,43 +155,51 @@ INSTANTIATE_TEST_SUITE_P(Rows, MmBand,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // One Signal dictionary on a technology, and what the serving cell then measures.
+using TMeasured = std::map<std::string, double>;
+
 struct TSignalRow {
     const char* Name;
     std::uint32_t Bits;
     TMmDict Signal;
-    std::optional<double> Rssi, Rscp, EcIo, Rsrp, Rsrq, Sinr;
+    TMeasured Expected; // the serving cell's measurements that have a value
 };
 void PrintTo(const TSignalRow& row, std::ostream* os) {
     *os << row.Name;
 }
 
-TMmModemProperties WithSignal(const TSignalRow& row) {
+TMmModemProperties WithSignal(std::uint32_t bits, const TMmDict& signal) {
     TMmModemProperties p;
-    p.AccessTechnologies = row.Bits;
-    const TAccessTech tech = AccessTechOfMm(row.Bits);
+    p.AccessTechnologies = bits;
+    const TAccessTech tech = AccessTechOfMm(bits);
     (tech == TAccessTech::Gsm    ? p.SignalGsm
      : tech == TAccessTech::Umts ? p.SignalUmts
      : tech == TAccessTech::Lte  ? p.SignalLte
-                                 : p.SignalNr5g) = row.Signal;
+                                 : p.SignalNr5g) = signal;
     return p;
+}
+
+TMeasured MeasuredOf(const TRadioCell& c) {
+    TMeasured m;
+    const std::pair<const char*, std::optional<double>> fields[] = {
+        {"Rssi", c.Rssi}, {"Rscp", c.Rscp}, {"EcIo", c.EcIo},
+        {"Rsrp", c.Rsrp}, {"Rsrq", c.Rsrq}, {"Sinr", c.Sinr}};
+    for (const auto& [name, value] : fields)
+        if (value)
+            m[name] = *value;
+    return m;
 }
 
 class MmSignal : public testing::TestWithParam<TSignalRow> {};
 
 TEST_P(MmSignal, ServingCellTakesTheMeasurementsOfItsUnitsRange) {
-    const TSignalRow& row = GetParam();
     TModemStatus s;
-    FillModemStatusFromMm(WithSignal(row), s);
-    const TRadioCell& c = s.Radio.Serving;
-    EXPECT_EQ(c.Rssi, row.Rssi);
-    EXPECT_EQ(c.Rscp, row.Rscp);
-    EXPECT_EQ(c.EcIo, row.EcIo);
-    EXPECT_EQ(c.Rsrp, row.Rsrp);
-    EXPECT_EQ(c.Rsrq, row.Rsrq);
-    EXPECT_EQ(c.Sinr, row.Sinr);
+    FillModemStatusFromMm(WithSignal(GetParam().Bits, GetParam().Signal), s);
+    EXPECT_EQ(MeasuredOf(s.Radio.Serving), GetParam().Expected);
 }
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kMaxDouble = std::numeric_limits<double>::max();
 constexpr std::nullopt_t no = std::nullopt;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,85 +208,38 @@ INSTANTIATE_TEST_SUITE_P(
         TSignalRow{"LteAll",
                    kLte,
                    {{"rssi", D(-65)}, {"rsrp", D(-95.5)}, {"rsrq", D(-11)}, {"snr", D(13.2)}},
-                   -65,
-                   no,
-                   no,
-                   -95.5,
-                   -11,
-                   13.2},
-        TSignalRow{"LteEmpty", kLte, {}, no, no, no, no, no, no},
-        TSignalRow{"LteNaN", kLte, {{"rsrp", D(kNaN)}, {"rsrq", D(-9)}}, no, no, no, no, -9, no},
-        TSignalRow{"LteInfinity",
-                   kLte,
-                   {{"rsrp", D(-std::numeric_limits<double>::infinity())}},
-                   no,
-                   no,
-                   no,
-                   no,
-                   no,
-                   no},
-        TSignalRow{"LteNotAvailableMark",
-                   kLte,
-                   {{"rsrp", D(-std::numeric_limits<double>::max())}},
-                   no,
-                   no,
-                   no,
-                   no,
-                   no,
-                   no},
-        TSignalRow{"LteRsrpEdges", kLte, {{"rsrp", D(-156)}}, no, no, no, -156, no, no},
-        TSignalRow{"LteRsrpBelow", kLte, {{"rsrp", D(-156.5)}}, no, no, no, no, no, no},
-        TSignalRow{"LteRsrpAbove", kLte, {{"rsrp", D(-30)}}, no, no, no, no, no, no},
-        TSignalRow{"LteRsrqAbove", kLte, {{"rsrq", D(20.5)}}, no, no, no, no, no, no},
-        TSignalRow{"LteRsrqBelow", kLte, {{"rsrq", D(-43.5)}}, no, no, no, no, no, no},
-        TSignalRow{"LteSnrBelow", kLte, {{"snr", D(-24)}}, no, no, no, no, no, no},
-        TSignalRow{"LteSnrAbove", kLte, {{"snr", D(41)}}, no, no, no, no, no, no},
-        TSignalRow{"LteRssiPositive", kLte, {{"rssi", D(1)}}, no, no, no, no, no, no},
-        TSignalRow{"LteRssiBelow", kLte, {{"rssi", D(-121)}}, no, no, no, no, no, no},
-        TSignalRow{"LteRsrpAsText", kLte, {{"rsrp", S("-95")}}, no, no, no, no, no, no},
-        TSignalRow{"LteRsrpAsBool", kLte, {{"rsrp", TMmValue{true}}}, no, no, no, no, no, no},
-        TSignalRow{"LteRsrpWhole",
-                   kLte,
-                   {{"rsrp", TMmValue{std::int64_t{-100}}}},
-                   no,
-                   no,
-                   no,
-                   -100,
-                   no,
-                   no},
-        TSignalRow{"LteUnknownKeyIgnored", kLte, {{"sinr", D(10)}}, no, no, no, no, no, no},
+                   {{"Rssi", -65}, {"Rsrp", -95.5}, {"Rsrq", -11}, {"Sinr", 13.2}}},
+        TSignalRow{"LteEmpty", kLte, {}, {}},
+        TSignalRow{"LteNaN", kLte, {{"rsrp", D(kNaN)}, {"rsrq", D(-9)}}, {{"Rsrq", -9}}},
+        TSignalRow{"LteInfinity", kLte, {{"rsrp", D(-kInf)}}, {}},
+        TSignalRow{"LteNotAvailableMark", kLte, {{"rsrp", D(-kMaxDouble)}}, {}},
+        TSignalRow{"LteRsrpEdge", kLte, {{"rsrp", D(-156)}}, {{"Rsrp", -156}}},
+        TSignalRow{"LteRsrpBelow", kLte, {{"rsrp", D(-156.5)}}, {}},
+        TSignalRow{"LteRsrpAbove", kLte, {{"rsrp", D(-30)}}, {}},
+        TSignalRow{"LteRsrqAbove", kLte, {{"rsrq", D(20.5)}}, {}},
+        TSignalRow{"LteRsrqBelow", kLte, {{"rsrq", D(-43.5)}}, {}},
+        TSignalRow{"LteSnrBelow", kLte, {{"snr", D(-24)}}, {}},
+        TSignalRow{"LteSnrAbove", kLte, {{"snr", D(41)}}, {}},
+        TSignalRow{"LteRssiPositive", kLte, {{"rssi", D(1)}}, {}},
+        TSignalRow{"LteRssiBelow", kLte, {{"rssi", D(-121)}}, {}},
+        TSignalRow{"LteRsrpAsText", kLte, {{"rsrp", S("-95")}}, {}},
+        TSignalRow{"LteRsrpAsBool", kLte, {{"rsrp", TMmValue{true}}}, {}},
+        TSignalRow{
+            "LteRsrpWhole", kLte, {{"rsrp", TMmValue{std::int64_t{-100}}}}, {{"Rsrp", -100}}},
+        TSignalRow{"LteSinrIsNotAKeyOfLte", kLte, {{"sinr", D(10)}}, {}},
         TSignalRow{"Umts",
                    kHspaPlus,
                    {{"rssi", D(-70)}, {"rscp", D(-85)}, {"ecio", D(-7.5)}, {"error-rate", D(1)}},
-                   -70,
-                   -85,
-                   -7.5,
-                   no,
-                   no,
-                   no},
-        TSignalRow{
-            "UmtsOutOfRange", kUmts, {{"rscp", D(-126)}, {"ecio", D(0.5)}}, no, no, no, no, no, no},
-        TSignalRow{"UmtsRscpEdge", kUmts, {{"rscp", D(-20)}}, no, -20, no, no, no, no},
-        TSignalRow{"GsmRssi", kEdge, {{"rssi", D(-75)}}, -75, no, no, no, no, no},
-        TSignalRow{"GsmOtherKeysIgnored",
-                   kGsm,
-                   {{"rscp", D(-80)}, {"rsrp", D(-90)}},
-                   no,
-                   no,
-                   no,
-                   no,
-                   no,
-                   no},
+                   {{"Rssi", -70}, {"Rscp", -85}, {"EcIo", -7.5}}},
+        TSignalRow{"UmtsOutOfRange", kUmts, {{"rscp", D(-126)}, {"ecio", D(0.5)}}, {}},
+        TSignalRow{"UmtsRscpEdge", kUmts, {{"rscp", D(-20)}}, {{"Rscp", -20}}},
+        TSignalRow{"GsmRssi", kEdge, {{"rssi", D(-75)}}, {{"Rssi", -75}}},
+        TSignalRow{"GsmOtherKeysIgnored", kGsm, {{"rscp", D(-80)}, {"rsrp", D(-90)}}, {}},
         TSignalRow{"NrSa",
                    kNr,
                    {{"rsrp", D(-88)}, {"rsrq", D(-10.5)}, {"snr", D(21)}},
-                   no,
-                   no,
-                   no,
-                   -88,
-                   -10.5,
-                   21},
-        TSignalRow{"NrRssiNotAKeyOfNr5g", kNr, {{"rssi", D(-60)}}, no, no, no, no, no, no}),
+                   {{"Rsrp", -88}, {"Rsrq", -10.5}, {"Sinr", 21}}},
+        TSignalRow{"NrRssiIsNotAKeyOfNr5g", kNr, {{"rssi", D(-60)}}, {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // What the bar shows of a ModemManager modem: RSRP and RSCP as for a serial one, else the
@@ -298,8 +260,7 @@ class MmLevel : public testing::TestWithParam<TLevelRow> {};
 
 TEST_P(MmLevel, BarLevelAndTheCsqNumberOfTheRecord) {
     const TLevelRow& row = GetParam();
-    TSignalRow signal{row.Name, row.Bits, row.Signal, no, no, no, no, no, no};
-    TMmModemProperties p = WithSignal(signal);
+    TMmModemProperties p = WithSignal(row.Bits, row.Signal);
     p.SignalQuality = row.Quality;
     TModemStatus s;
     FillModemStatusFromMm(p, s);
@@ -556,7 +517,7 @@ TCellsRow Garbage() {
         {{"cell-type", U(99)}},
         {{"serving", TMmValue{true}}, {"earfcn", U(1300)}},
         With(LteCell(true, 0xFFFFFFFFu, "200"), {{"serving-cell-type", U(0xFFFFFFFFu)},
-                                                 {"rsrp", D(-std::numeric_limits<double>::max())},
+                                                 {"rsrp", D(-kMaxDouble)},
                                                  {"rsrq", S("-10")},
                                                  {"ci", S("FFFFFFFFFFFFFFFF")},
                                                  {"tac", S("-1")},
