@@ -1,6 +1,7 @@
 // Random bytes, biased towards the characters the grammars care about, must never crash a
 // parser or cutter, and every result must stay inside its documented range. Run in the
 // address/undefined sanitizer build this doubles as a fuzzing pass.
+#include "modem/ModemManagerValues.h"
 #include "modem/NetworkScan.h"
 #include "modem/RadioDialects.h"
 #include "modem/Registration.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 
 namespace celdara {
@@ -275,6 +277,98 @@ TEST(RandomInputTest, RadioDialectParsersKeepEveryValueInItsRange) {
             for (const std::optional<double>& v : {c.Rsrp, c.Rsrq, c.Rssi, c.Sinr})
                 ASSERT_TRUE(!v || (std::isfinite(*v) && std::fabs(*v) < 1e9)) << input;
         }
+    }
+}
+
+// ModemManager's dictionaries with any key holding a value of any type.
+TMmValue RandomMmValue(std::mt19937& pick, RandomText& random) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    static const double doubles[] = {-1e308, -200, -156, -120.5, -90,   -43, -23, -0.0,
+                                     0,      20,   40,   41,     1e300, nan, inf};
+    static const std::uint64_t unsigneds[] = {
+        0,   1,    2,    3,     4,      5,       6,           7,
+        503, 1007, 1300, 20000, 636666, 3279166, 0xFFFFFFFFu, 0x1FFFFFFFFull};
+    switch (pick() % 6) {
+    case 0:
+        return TMmValue{pick() % 2 == 0};
+    case 1:
+        return TMmValue{static_cast<std::int64_t>(pick()) - (1ll << 31)};
+    case 2:
+        return TMmValue{unsigneds[pick() % std::size(unsigneds)]};
+    case 3:
+        return TMmValue{doubles[pick() % std::size(doubles)]};
+    case 4:
+        return TMmValue{random.Next()};
+    default:
+        return TMmValue{std::vector<std::uint32_t>{static_cast<std::uint32_t>(pick()), 7}};
+    }
+}
+
+TMmDict RandomMmDict(std::mt19937& pick, RandomText& random) {
+    static const char* keys[] = {"cell-type",
+                                 "serving",
+                                 "serving-cell-type",
+                                 "operator-id",
+                                 "lac",
+                                 "tac",
+                                 "ci",
+                                 "physical-ci",
+                                 "psc",
+                                 "base-station-id",
+                                 "arfcn",
+                                 "uarfcn",
+                                 "earfcn",
+                                 "nrarfcn",
+                                 "rx-level",
+                                 "bandwidth",
+                                 "rssi",
+                                 "rscp",
+                                 "ecio",
+                                 "rsrp",
+                                 "rsrq",
+                                 "snr",
+                                 "sinr"};
+    TMmDict dict;
+    for (std::size_t i = 0, count = pick() % 12; i < count; ++i)
+        dict[keys[pick() % std::size(keys)]] =
+            pick() % 3 ? RandomMmValue(pick, random) : TMmValue{std::uint64_t{pick() % 8}};
+    return dict;
+}
+
+TEST(RandomInputTest, ModemManagerValuesKeepEveryValueInItsRange) {
+    RandomText random(7);
+    std::mt19937 pick(8);
+    for (int round = 0; round < kRounds / 10; ++round) {
+        TMmModemProperties p;
+        p.AccessTechnologies = static_cast<std::uint32_t>(pick() % 2 ? pick() : pick() % 0x10000);
+        p.RegistrationState = pick() % 16;
+        p.SignalQuality = TMmSignalQuality{static_cast<std::uint32_t>(pick() % 120), true};
+        p.CurrentBands = {static_cast<std::uint32_t>(pick() % 600),
+                          static_cast<std::uint32_t>(pick())};
+        p.OperatorCode = random.Next();
+        p.SignalLte = RandomMmDict(pick, random);
+        p.SignalNr5g = RandomMmDict(pick, random);
+        p.SignalUmts = RandomMmDict(pick, random);
+        p.SignalGsm = RandomMmDict(pick, random);
+        for (std::size_t i = 0, count = pick() % 24; i < count; ++i)
+            p.Cells.push_back(RandomMmDict(pick, random));
+        TModemStatus s;
+        FillModemStatusFromMm(p, s);
+        const std::string input = "round " + std::to_string(round);
+        ASSERT_TRUE(!s.RegStateValid || (s.RegState >= 0 && s.RegState <= 11)) << input;
+        ASSERT_TRUE(!s.LevelValid || (s.Level >= 0 && s.Level <= 96 && s.SignalRaw <= 31)) << input;
+        const TRadioStatus& r = s.Radio;
+        ASSERT_LE(r.Neighbours.size(), kMaxRadioNeighbours) << input;
+        ASSERT_LE(r.Carriers.size(), kMaxCarriers) << input;
+        ExpectSaneCell(r.Serving, input);
+        if (r.NrLeg)
+            ExpectSaneCell(*r.NrLeg, input);
+        for (const TRadioCell& n : r.Neighbours)
+            ExpectSaneCell(n, input);
+        for (const TCarrier& c : r.Carriers)
+            ASSERT_TRUE(!c.BandwidthMhz || (*c.BandwidthMhz >= 1.4 && *c.BandwidthMhz <= 400))
+                << input;
     }
 }
 
