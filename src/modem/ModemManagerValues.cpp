@@ -171,7 +171,6 @@ struct TMmCell {
     TRadioCell Cell;
     bool Serving = false;
     std::optional<std::uint32_t> Role; // MMServingCellType, when the modem tells it
-    std::optional<double> BandwidthMhz;
 };
 
 // "operator-id" (MCCMNC), the area code and "ci", all cell types but CDMA alike.
@@ -206,6 +205,8 @@ void ReadUmtsCell(const TMmDict& d, TRadioCell& cell) {
 
 // LTE: "tac" (24 bit), "ci" (28 bit ECI), "physical-ci" (hex, 0..503), "earfcn", "rsrp"
 // (dBm), "rsrq" (dB). NR adds "sinr" (dB): "nrarfcn", "physical-ci" 0..1007, 36-bit NCI.
+// "bandwidth" (since 1.22) is not read: neither the reference nor the MBIM and QMI texts it
+// is copied from give its unit, and a guessed unit would show a wrong number.
 void ReadLteOrNrCell(const TMmDict& d, TRadioCell& cell, bool nr) {
     ReadIdentity(d, cell, "tac", 0xFFFFFF, nr ? 0xFFFFFFFFFLL : 0xFFFFFFFLL);
     cell.Channel = nr ? UnsignedIn(d, "nrarfcn", 0, 3279165) : UnsignedIn(d, "earfcn", 0, 262143);
@@ -215,13 +216,6 @@ void ReadLteOrNrCell(const TMmDict& d, TRadioCell& cell, bool nr) {
     cell.Rsrq = Measure(d, "rsrq", kRsrq);
     if (nr)
         cell.Sinr = Measure(d, "sinr", kSinr);
-}
-
-// "bandwidth" (since 1.22) has no unit in the reference; ModemManager passes on the
-// downlink bandwidth in kHz that MBIM and QMI give. Read as kHz: 1.4 to 400 MHz.
-std::optional<double> BandwidthOf(const TMmDict& d) {
-    const std::optional<int> khz = UnsignedIn(d, "bandwidth", 1400, 400000);
-    return khz ? std::optional<double>(*khz / 1000.0) : std::nullopt;
 }
 
 std::optional<TMmCell> ReadCell(const TMmDict& d) {
@@ -237,7 +231,6 @@ std::optional<TMmCell> ReadCell(const TMmDict& d) {
     } else if (type == kCellLte || type == kCellNr) {
         cell.Tech = type == kCellNr ? TAccessTech::NrSa : TAccessTech::Lte;
         ReadLteOrNrCell(d, cell, type == kCellNr);
-        read.BandwidthMhz = BandwidthOf(d);
     } else {
         return std::nullopt; // CDMA, TD-SCDMA, unknown or no type: nothing the record holds
     }
@@ -395,7 +388,6 @@ std::optional<TCarrier> CarrierOf(const TMmCell& c, TAccessTech radioTech) {
                            : TAccessTech::NrSa;
     carrier.Band = c.Cell.Band;
     carrier.Channel = c.Cell.Channel;
-    carrier.BandwidthMhz = c.BandwidthMhz;
     carrier.PhysicalId = c.Cell.PhysicalId;
     carrier.Rsrp = c.Cell.Rsrp;
     carrier.Rsrq = c.Cell.Rsrq;

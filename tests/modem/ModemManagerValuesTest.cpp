@@ -315,14 +315,12 @@ TRadioCell Cell(TAccessTech tech, std::optional<int> channel, std::optional<int>
     return c;
 }
 
-TCarrier Carrier(TCarrierRole role, TAccessTech tech, int band, int channel,
-                 std::optional<double> mhz, int pci) {
+TCarrier Carrier(TCarrierRole role, TAccessTech tech, int band, int channel, int pci) {
     TCarrier c;
     c.Role = role;
     c.Tech = tech;
     c.Band = band;
     c.Channel = channel;
-    c.BandwidthMhz = mhz;
     c.PhysicalId = pci;
     return c;
 }
@@ -337,7 +335,8 @@ void PrintTo(const TCellsRow& row, std::ostream* os) {
 }
 
 // An EN-DC modem of ModemManager 1.22: LTE PCELL on B3 with an SCELL on B20, the NR PSCELL
-// on n78, an LTE and an NR neighbour; Signal gives the anchor's RSRP.
+// on n78, an LTE and an NR neighbour; Signal gives the anchor's RSRP. "bandwidth", of no
+// documented unit, is not read.
 TCellsRow EnDcWithRoles() {
     TMmModemProperties p;
     p.AccessTechnologies = kLte | kNr;
@@ -372,9 +371,9 @@ TCellsRow EnDcWithRoles() {
     r.NrLeg->Sinr = 15.5;
     r.Neighbours = {Cell(TAccessTech::Lte, 1300, 3, 0x2B),
                     Cell(TAccessTech::NrNsa, 636666, 78, 1000)};
-    r.Carriers = {Carrier(TCarrierRole::Primary, TAccessTech::Lte, 3, 1300, 20, 0x1A),
-                  Carrier(TCarrierRole::Secondary, TAccessTech::Lte, 20, 6300, 10, 0xC8),
-                  Carrier(TCarrierRole::Secondary, TAccessTech::NrNsa, 78, 636666, 100, 500)};
+    r.Carriers = {Carrier(TCarrierRole::Primary, TAccessTech::Lte, 3, 1300, 0x1A),
+                  Carrier(TCarrierRole::Secondary, TAccessTech::Lte, 20, 6300, 0xC8),
+                  Carrier(TCarrierRole::Secondary, TAccessTech::NrNsa, 78, 636666, 500)};
     r.Carriers[0].Rsrp = -99;
     r.Carriers[0].Rsrq = -12;
     r.Carriers[1].Rsrp = -104;
@@ -411,8 +410,8 @@ TCellsRow StandAlone() {
     r.Serving.CellId = 0xABCDEF012;
     r.Serving.Rsrp = -85;
     r.Serving.Sinr = 20;
-    r.Carriers = {Carrier(TCarrierRole::Primary, TAccessTech::NrSa, 78, 643296, no, 0x20),
-                  Carrier(TCarrierRole::Secondary, TAccessTech::NrSa, 28, 152690, no, 0x10)};
+    r.Carriers = {Carrier(TCarrierRole::Primary, TAccessTech::NrSa, 78, 643296, 0x20),
+                  Carrier(TCarrierRole::Secondary, TAccessTech::NrSa, 28, 152690, 0x10)};
     return {"StandAlone", p, r};
 }
 
@@ -631,7 +630,7 @@ TEST(MmCarriers, SummaryOfTheEnDcModem) {
     TModemStatus s;
     FillModemStatusFromMm(EnDcWithRoles().Props, s);
     EXPECT_EQ(CarrierSummaryText(CarriersInUse(s.Radio)), "LTE-A B3+B20 · 5G NSA n78");
-    EXPECT_EQ(AggregatedBandwidthMhz(CarriersInUse(s.Radio)), 130.0);
+    EXPECT_EQ(AggregatedBandwidthMhz(CarriersInUse(s.Radio)), std::nullopt);
 }
 
 } // namespace
