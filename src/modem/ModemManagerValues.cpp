@@ -205,8 +205,8 @@ void ReadUmtsCell(const TMmDict& d, TRadioCell& cell) {
 
 // LTE: "tac" (24 bit), "ci" (28 bit ECI), "physical-ci" (hex, 0..503), "earfcn", "rsrp"
 // (dBm), "rsrq" (dB). NR adds "sinr" (dB): "nrarfcn", "physical-ci" 0..1007, 36-bit NCI.
-// "bandwidth" (since 1.22) is not read: neither the reference nor the MBIM and QMI texts it
-// is copied from give its unit, and a guessed unit would show a wrong number.
+// "bandwidth" (since 1.22) is not read: the reference gives no unit, nor any public text we
+// found, and a guessed unit would show a wrong number.
 void ReadLteOrNrCell(const TMmDict& d, TRadioCell& cell, bool nr) {
     ReadIdentity(d, cell, "tac", 0xFFFFFF, nr ? 0xFFFFFFFFFLL : 0xFFFFFFFLL);
     cell.Channel = nr ? UnsignedIn(d, "nrarfcn", 0, 3279165) : UnsignedIn(d, "earfcn", 0, 262143);
