@@ -430,8 +430,9 @@ void SetCsqLevel(int rssi, TModemStatus& status) {
 
 // The bar measures RSRP on LTE and NR and RSCP on UMTS (StatusDisplay), which the serving
 // cell carries; without them the serving cell's RSSI in dBm gives the +CSQ step, and without
-// that the SignalQuality percent does, when recent: ModemManager scales its percent over
-// the +CSQ range (rssi * 100 / 31 from +CSQ, -113..-51 dBm from QMI and MBIM).
+// that the SignalQuality percent does, when recent: ModemManager computes it as +CSQ rssi *
+// 100 / 31 on AT modems (undone exactly here), from RSSI over -113..-51 dBm or from RSRP on
+// QMI ones; it is the bar's level, not an RSSI reading, there.
 void ReadLevel(const TMmModemProperties& p, TModemStatus& status) {
     const TRadioCell& serving = status.Radio.Serving;
     const bool nrLegRsrp = status.Radio.NrLeg && status.Radio.NrLeg->Rsrp;
