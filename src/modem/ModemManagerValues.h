@@ -66,7 +66,8 @@ struct TMmModemProperties {
 
 // The status record of what was read: ClearModemStatus's empty record, filled with the
 // operator, the registration, the access technology, the serving cell with its
-// measurements, the NR leg of 5G NSA, the neighbours, the carriers and the signal level.
+// measurements, the NR leg of 5G NSA, the neighbours, the carriers and the signal level. A
+// modem whose State is below ENABLED has no radio: its record stays empty.
 void FillModemStatusFromMm(const TMmModemProperties& props, TModemStatus& status);
 
 // The record's technology of the MMModemAccessTechnology bitmask: the highest one set (5G
