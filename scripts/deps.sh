@@ -5,7 +5,8 @@ set -eu
 packages="cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
 libudev-dev qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools libgl-dev fonts-dejavu-core
 python3 python3-jinja2 universal-ctags qt6-translations-l10n
-qt6-httpserver-dev qt6-websockets-dev libmosquitto-dev mosquitto openssl prometheus groff-base"
+qt6-httpserver-dev qt6-websockets-dev libmosquitto-dev mosquitto openssl prometheus groff-base
+dbus python3-dbusmock"
 
 missing=""
 for p in $packages; do
