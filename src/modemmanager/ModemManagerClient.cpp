@@ -100,20 +100,27 @@ void TModemManagerClient::OnListed(const QDBusMessage& reply) {
         modems_ = std::move(listed);
         emit ModemsChanged();
     }
+    LoseChosenIfGone();
     TakeUpChosen();
+}
+
+void TModemManagerClient::LoseChosenIfGone() {
+    const bool listed = std::any_of(modems_.cbegin(), modems_.cend(),
+                                    [&](const auto& m) { return m.Path == boundPath_; });
+    if (!Watching() || listed)
+        return;
+    Unbind();
+    wasLost_ = true;
+    emit SourceLost();
 }
 
 void TModemManagerClient::OnServiceGone() {
     ++listSession_;
-    if (Watching()) {
-        Unbind();
-        wasLost_ = true;
-        emit SourceLost();
-    }
     if (!modems_.empty()) {
         modems_.clear();
         emit ModemsChanged();
     }
+    LoseChosenIfGone();
 }
 
 void TModemManagerClient::OnInterfacesAdded(const QDBusMessage& message) {
@@ -166,11 +173,7 @@ void TModemManagerClient::DropModem(const QString& path) {
         return;
     modems_.erase(gone, modems_.end());
     emit ModemsChanged();
-    if (path == boundPath_) {
-        Unbind();
-        wasLost_ = true;
-        emit SourceLost();
-    }
+    LoseChosenIfGone();
 }
 
 } // namespace celdara

@@ -98,6 +98,8 @@ private:
     void PutModem(const TMmModemEntry& entry);
     void DropModem(const QString& path);
     void TakeUpChosen();
+    // The chosen modem that is no longer listed is lost, to be taken up when it comes back.
+    void LoseChosenIfGone();
     bool IsChosen(const TMmModemEntry& entry) const;
 
     void Bind(const TMmModemEntry& entry);

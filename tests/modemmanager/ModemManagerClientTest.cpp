@@ -323,26 +323,48 @@ TEST_F(ModemManagerClientTest, TypedCommandOutsideDebugModeComesBackWithTheReaso
 }
 
 TEST_F(ModemManagerClientTest, ModemManagerGoingAwayLosesTheSourceAndItsReturnBringsItBack) {
-    ASSERT_TRUE(mm_.Helper({"add", "0"}));
+    struct TRow {
+        const char* Name;
+        QStringList Returns; // mock_modem.py's arguments for what the new owner has
+        bool TakenUp;
+    };
+    const TRow rows[] = {
+        {"the same modem", {"add", "0"}, true},
+        {"the same modem under another index", {"add", "5", "--imei", "860000000000000"}, true},
+        {"another modem under the same index", {"add", "0", "--imei", "351234567890123"}, false},
+    };
     Client().Start();
-    Client().Choose(0, 5);
-    ASSERT_TRUE(Wait([&] { return ChosenRead(); }));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(mm_.Helper({"add", "0"}));
+        Client().Choose(0, 5);
+        ASSERT_TRUE(Wait([&] { return ChosenRead(); }));
+        seen_ = {};
 
-    mm_.StopMock();
-    ASSERT_TRUE(Wait([&] { return seen_.Lost == 1; }));
-    EXPECT_TRUE(Client().Modems().empty());
-    EXPECT_FALSE(Client().Watching());
-    EXPECT_EQ(Client().Properties(), TMmModemProperties{}) << "no value of the lost modem";
+        mm_.StopMock();
+        ASSERT_TRUE(Wait([&] { return seen_.Lost == 1; }));
+        EXPECT_TRUE(Client().Modems().empty());
+        EXPECT_FALSE(Client().Watching());
+        EXPECT_EQ(Client().Properties(), TMmModemProperties{}) << "no value of the lost modem";
 
-    const QString mockError = mm_.StartMock();
-    ASSERT_TRUE(mockError.isEmpty()) << mockError.toStdString();
-    seen_.Traffic.clear();
-    ASSERT_TRUE(mm_.Helper({"add", "0"}));
-    ASSERT_TRUE(Wait([&] { return seen_.Back == 1 && ChosenRead(); }));
-    EXPECT_EQ(Client().Modems().size(), 1u);
-    EXPECT_EQ(Client().Properties().OperatorName, "Telekom.de");
-    EXPECT_EQ(Calls(0, "Setup"), QStringLiteral("1\n5\n")) << "the new owner is asked again";
-    EXPECT_EQ(seen_.Lost, 1);
+        const QString mockError = mm_.StartMock();
+        ASSERT_TRUE(mockError.isEmpty()) << mockError.toStdString();
+        ASSERT_TRUE(mm_.Helper(row.Returns));
+        ASSERT_TRUE(Wait([&] { return Client().Modems().size() == 1; }));
+        if (row.TakenUp) {
+            ASSERT_TRUE(Wait([&] { return seen_.Back == 1 && ChosenRead(); }));
+            EXPECT_EQ(Client().Properties().OperatorName, "Telekom.de");
+            EXPECT_EQ(Calls(Client().Modems()[0].Index, "Setup"), QStringLiteral("1\n5\n"))
+                << "the new owner is asked again";
+        } else {
+            QTest::qWait(300);
+            EXPECT_EQ(seen_.Back, 0);
+            EXPECT_FALSE(Client().Watching());
+        }
+        EXPECT_EQ(seen_.Lost, 1);
+        mm_.StopMock();
+        ASSERT_TRUE(mm_.StartMock().isEmpty());
+    }
 }
 
 TEST_F(ModemManagerClientTest, WithoutModemManagerNothingIsListedNorSaid) {

@@ -4,7 +4,7 @@
 org.freedesktop.DBus.ObjectManager`) on the bus DBUS_SYSTEM_BUS_ADDRESS names.
 
   mock_modem.py add INDEX [--setup-error NAME] [--lte-set-up] [--cellinfo-unsupported]
-                          [--register-error TEXT]
+                          [--register-error TEXT] [--imei IMEI]
   mock_modem.py remove INDEX
   mock_modem.py update INDEX INTERFACE PYTHON-DICT   (INTERFACE as "Modem.Signal")
   mock_modem.py calls INDEX METHOD                   (prints how often it was called, and
@@ -49,12 +49,12 @@ def modem_path(index):
     return f'{MM_PATH}/Modem/{index}'
 
 
-def modem_properties(index):
+def modem_properties(index, imei=None):
     return {
         'Manufacturer': dbus.String('Quectel'),
         'Model': dbus.String('RM500Q-GL'),
         'Revision': dbus.String('RM500QGLABR11A06M4G'),
-        'EquipmentIdentifier': dbus.String(f'86000000000000{index}'),
+        'EquipmentIdentifier': dbus.String(imei or f'86000000000000{index}'),
         'Device': dbus.String(f'/sys/devices/pci0000:00/0000:00:14.0/usb2/2-{index + 1}'),
         'Ports': dbus.Array([dbus.Struct((dbus.String('cdc-wdm0'), dbus.UInt32(PORT_QMI))),
                              dbus.Struct((dbus.String('ttyUSB2'), dbus.UInt32(PORT_AT)))],
@@ -86,7 +86,7 @@ def modem_methods(opts):
 def add(bus, opts):
     path = modem_path(opts.index)
     manager = dbus.Interface(bus.get_object(MM, MM_PATH), MOCK)
-    manager.AddObject(path, MODEM, modem_properties(opts.index), modem_methods(opts))
+    manager.AddObject(path, MODEM, modem_properties(opts.index, opts.imei), modem_methods(opts))
     modem = dbus.Interface(bus.get_object(MM, path), MOCK)
     modem.AddProperties(MODEM_3GPP, {'OperatorCode': dbus.String('26201'),
                                      'OperatorName': dbus.String('Telekom.de'),
@@ -142,6 +142,7 @@ def main():
     p.add_argument('--lte-set-up', action='store_true')
     p.add_argument('--cellinfo-unsupported', action='store_true')
     p.add_argument('--register-error', default='')
+    p.add_argument('--imei', default='')
     sub.add_parser('remove').add_argument('index', type=int)
     p = sub.add_parser('update')
     p.add_argument('index', type=int)
