@@ -1,3 +1,4 @@
+// TModemManagerClient's side of the bus: ModemManager's name, its modem list and the calls.
 #include "modemmanager/ModemManagerClient.h"
 
 #include "modemmanager/DBusReplies.h"
@@ -13,6 +14,7 @@
 #include <map>
 
 namespace celdara {
+
 TModemManagerClient::TModemManagerClient(const QDBusConnection& bus, QObject* parent)
     : QObject(parent), bus_(bus) {}
 
